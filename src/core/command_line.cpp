@@ -1,0 +1,17 @@
+#include "command_line.hpp"
+
+#include <algorithm>
+
+namespace korvel {
+
+bool hasNoHideConsole(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--NoHideConsole") != args.end();
+}
+
+std::string infoPageUrl(std::int32_t httpPort) {
+    std::string url = "http://127.0.0.1";
+    if (httpPort != 80) url += ":" + std::to_string(httpPort);
+    return url + "/info";
+}
+
+}  // namespace korvel

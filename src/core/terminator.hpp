@@ -1,0 +1,61 @@
+// The lifecycle coordinator: termination flag, termination event, start-up step counter, and
+// the main thread and hidden window that a termination request must reach.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "win_messages.hpp"
+
+namespace korvel {
+
+// A one-shot event carrying a Boolean: once set it stays set and wakes every waiter.
+class OneShotEvent {
+public:
+    // Sets the event with `value` unless it is set already; never waits.
+    void trySet(bool value);
+    bool isSet() const;
+    bool wait() const;
+
+private:
+    mutable std::mutex m_;
+    mutable std::condition_variable cv_;
+    bool set_ = false;
+    bool value_ = false;
+};
+
+// The three cells that every copy of a TerminatorData shares.
+struct TerminatorCells {
+    std::atomic<bool> flag{false};
+    OneShotEvent waitEv;
+    std::mutex initStepMutex;
+    std::int32_t initStep = 0;
+};
+
+struct TerminatorData {
+    std::shared_ptr<TerminatorCells> cells;
+    std::thread::id mainThreadId;
+    WindowHandle mainWinHandle = nullptr;
+};
+
+TerminatorData terminatorInit(WindowHandle wnd);
+// The form start-up uses: no window yet.
+TerminatorData terminatorInit();
+TerminatorData terminatorSetMainWnd(const TerminatorData& td, WindowHandle wnd);
+void terminatorAddInitStep(const TerminatorData& td, std::int32_t k);
+std::int32_t terminatorGetInitStep(const TerminatorData& td);
+bool terminatorIsActive(const TerminatorData& td);
+// Requests termination; with n above 0 a watchdog ends the program n seconds later.
+void terminatorTerminate(const TerminatorData& td, std::int32_t n);
+void terminatorWait(const TerminatorData& td);
+
+// What the watchdog does to a main thread that has not ended in time: report on standard
+// error and end the process with exit status 1. Replaceable so that tests can observe it.
+using MainThreadKiller = void (*)(std::thread::id mainThread, std::int32_t seconds);
+void setMainThreadKiller(MainThreadKiller killer);
+
+}  // namespace korvel
