@@ -1,0 +1,13 @@
+// Escaping of texts that come from outside the program for HTML text and attribute values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// Appends `text` with &, <, > and " written as character references.
+void appendHtmlEscaped(std::string& out, std::string_view text);
+std::string htmlEscape(std::string_view text);
+
+}  // namespace korvel
