@@ -1,0 +1,103 @@
+#include "wits0_frame.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace korvel {
+namespace {
+
+bool markerAt(const char* p, std::string_view marker) {
+    return std::memcmp(p, marker.data(), marker.size()) == 0;
+}
+
+// The first position of a whole start marker in [0, count), or count.
+std::size_t firstStart(const char* buf, std::size_t count) {
+    const std::size_t len = witsStartMarker.size();
+    if (count < len) return count;
+    const char* const last = buf + (count - len);  // the last place a marker may begin
+    for (const char* p = buf; p <= last;) {
+        const void* hit =
+            std::memchr(p, witsStartMarker[0], static_cast<std::size_t>(last - p) + 1);
+        if (hit == nullptr) break;
+        p = static_cast<const char*>(hit);
+        if (markerAt(p, witsStartMarker)) return static_cast<std::size_t>(p - buf);
+        ++p;
+    }
+    return count;
+}
+
+// Just after the last whole end marker that begins at `from` or later, or 0 when none does.
+std::size_t lastEndAfter(const char* buf, std::size_t from, std::size_t count) {
+    const std::size_t len = witsEndMarker.size();
+    if (count < from + len) return 0;
+    for (std::size_t i = count - len + 1; i-- > from;) {
+        // The marker's last byte is the rarest test that fails fast on most frame bytes.
+        if (buf[i + 3] == '\n' && markerAt(buf + i, witsEndMarker)) return i + len;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFrom) {
+    const std::size_t s = firstStart(buffer, count);
+    if (s == count) return FrameCut{FrameCut::Kind::dropAll, 0, 0, count};
+    const std::size_t e =
+        lastEndAfter(buffer, std::max(s + witsStartMarker.size(), endSearchFrom), count);
+    if (e == 0) {
+        if (s == 0 && count == witsBufferSize) return FrameCut{FrameCut::Kind::overflow, 0, 0, 0};
+        return FrameCut{FrameCut::Kind::carryOver, 0, 0, s};
+    }
+    return FrameCut{FrameCut::Kind::chunk, s, e, e};
+}
+
+// 1 for the bytes that pass the filter: LF and 0x20 to 0x7E.
+constexpr std::array<std::uint8_t, 256> passTable = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['\n'] = 1;
+    for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = 1;
+    return t;
+}();
+
+std::size_t filterFrameBytes(const char* in, std::size_t size, char* out) {
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        // Branch-free: the byte is always written and kept only when it passes.
+        out[j] = static_cast<char>(c);
+        j += passTable[c];
+    }
+    return j;
+}
+
+std::string filterFrameBytes(std::string_view chunk) {
+    std::string out(chunk.size(), '\0');
+    out.resize(filterFrameBytes(chunk.data(), chunk.size(), out.data()));
+    return out;
+}
+
+WitsReceiveBuffer::Step WitsReceiveBuffer::take(std::size_t received) {
+    const std::size_t m = n_ + received;
+    // The carried-over bytes hold no end marker after their start marker (or none at all, when
+    // they follow a chunk): only a marker that reaches into the new bytes can be one.
+    const std::size_t tail = witsEndMarker.size() - 1;
+    const FrameCut cut = cutFrame(buf_.data(), m, n_ > tail ? n_ - tail : 0);
+    Step step;
+    if (cut.kind == FrameCut::Kind::overflow) {
+        n_ = 0;
+        step.outcome = Outcome::overflow;
+        return step;
+    }
+    if (cut.kind == FrameCut::Kind::chunk) {
+        const std::size_t len = filterFrameBytes(buf_.data() + cut.chunkBegin,
+                                                 cut.chunkEnd - cut.chunkBegin, filtered_.data());
+        step.outcome = Outcome::chunk;
+        step.frameText = std::string_view(filtered_.data(), len);
+    }
+    n_ = m - cut.keepFrom;
+    if (n_ > 0 && cut.keepFrom > 0) std::memmove(buf_.data(), buf_.data() + cut.keepFrom, n_);
+    return step;
+}
+
+}  // namespace korvel
