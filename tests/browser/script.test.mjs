@@ -119,6 +119,48 @@ describe('page and status texts', () => {
     await expectText('KorvelState', '');
   });
 
+  test('the page\'s elements carry their styles; the tables cancel mouse-down and selection', async () => {
+    await openCircle();
+    const styles = await page.evaluate(() => {
+      const pick = (el, props) => {
+        const cs = getComputedStyle(el);
+        return Object.fromEntries(props.map((n) => [n, cs.getPropertyValue(n)]));
+      };
+      const cell = document.querySelector('td.PlusMinus');
+      return {
+        body: pick(document.body, ['background-color']),
+        dostT: pick(document.getElementById('dostT'), ['color', 'font-weight']),
+        zero: pick(document.getElementById('Zero'), ['color', 'font-weight', 'position']),
+        plusMinus: pick(cell, ['color', 'background-color', 'font-weight', 'cursor', 'opacity',
+          'padding-top', 'text-align', 'user-select']),
+        state: pick(document.getElementById('KorvelState'), ['color', 'font-weight', 'user-select']),
+        magn: pick(document.getElementById('Magn'), ['color', 'font-weight', 'user-select']),
+        panel: pick(document.getElementById('rightPanel'), ['position', 'top']),
+        cellpadding: [document.getElementById('dostT').getAttribute('cellpadding'),
+          document.getElementById('KorvelState').closest('table').getAttribute('cellpadding')],
+        cancelled: ['dostV', 'KorvelState'].flatMap((id) => ['mousedown', 'selectstart'].map((type) => {
+          const e = new Event(type, { bubbles: true, cancelable: true });
+          document.getElementById(id).dispatchEvent(e);
+          return e.defaultPrevented;
+        })),
+      };
+    });
+    assert.deepEqual(styles, {
+      body: { 'background-color': 'rgb(0, 0, 0)' },
+      dostT: { color: 'rgb(204, 204, 204)', 'font-weight': '700' },
+      zero: { color: 'rgb(238, 238, 238)', 'font-weight': '700', position: 'absolute' },
+      plusMinus: {
+        color: 'rgb(0, 0, 0)', 'background-color': 'rgb(255, 255, 255)', 'font-weight': '900',
+        cursor: 'pointer', opacity: '0.3', 'padding-top': '5px', 'text-align': 'center', 'user-select': 'none',
+      },
+      state: { color: 'rgb(255, 119, 119)', 'font-weight': '700', 'user-select': 'none' },
+      magn: { color: 'rgb(255, 0, 255)', 'font-weight': '700', 'user-select': 'none' },
+      panel: { position: 'absolute', top: '0px' },
+      cellpadding: ['20', '5'],
+      cancelled: [true, true, true, true],
+    });
+  });
+
   test('"Magn" and "KorvelOnline" set the M and the status text', async () => {
     await openCircle();
     const cases = [

@@ -85,6 +85,17 @@ describe('KorvelHTTP in the browser', () => {
     assert.equal(blocks.banner, 1);
   });
 
+  test('below a slash after its segment the circle page finds no script and draws nothing', async () => {
+    await page.goto(`${server.base}/tf/more`);
+    await new Promise((r) => setTimeout(r, 500));
+    const state = await page.evaluate(() => ({
+      script: typeof window.on_load,
+      canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+      status: document.getElementById('KorvelState').textContent,
+    }));
+    assert.deepEqual(state, { script: 'undefined', canvas: [100, 100], status: 'Корвела недоступна' });
+  });
+
   test('the circle page starts with the limit 8, the offline text and the default sector', async () => {
     await page.goto(`${server.base}/tf`);
     const title = await page.evaluate(() => document.querySelector('title').textContent);
