@@ -7,6 +7,7 @@ if(NOT "text2tree.cpp" IN_LIST korvel_web_sources)
 endif()
 korvel_add_test(NAME web_pages_tests
   SOURCES
+    pages_concurrency_test.cpp
     pages_big_digit_test.cpp
     pages_html_text_test.cpp
     pages_info_test.cpp
@@ -17,6 +18,6 @@ korvel_add_test(NAME web_pages_tests
     pages_test_support.cpp
     pages_toolface_json_test.cpp
   LIBS korvel_web
-  LABELS "web")
+  LABELS "web;tsan")
 target_compile_definitions(web_pages_tests PRIVATE
   KORVEL_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")

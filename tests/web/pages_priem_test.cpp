@@ -1,6 +1,8 @@
 // The parameter table page: row count from the query, row selection, one row, banner.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "korvel_names.hpp"
 #include "pages.hpp"
 #include "pages_test_support.hpp"

@@ -121,7 +121,7 @@ const NumberCase numberCases[] = {
     {"-0", "-0"},       {"359.9", "359.9"},   {"1e3", "1e3"},     {"-2.5E-2", "-2.5E-2"},
     {"", nullptr},      {"+", nullptr},       {"abc", nullptr},   {"12a", nullptr},
     {" 12", nullptr},   {"12 ", nullptr},     {".5", nullptr},    {"5.", nullptr},
-    {"1.2.3", nullptr}, {"--5", nullptr},     {"+-5", "-5"},   {"-+5", nullptr},
+    {"1.2.3", nullptr}, {"--5", nullptr},     {"+-5", "-5"},      {"-+5", nullptr},
     {"00e5", nullptr},  {"1e", nullptr},      {"\"1\"", nullptr}, {"1,2", nullptr},
     {"NaN", nullptr},
 };
