@@ -28,9 +28,13 @@ std::string loadTextResource(const ResourceType& type, const std::string& name) 
     return withoutUtf8Bom(bytesOf(getModuleResource(type, name)));
 }
 
-std::string loadHTML(const std::string& name) { return loadTextResource(rT_HTML, name); }
+std::string loadHTML(const std::string& name) {
+    return loadTextResource(rT_HTML, name);
+}
 
-std::string loadJScript(const std::string& name) { return loadTextResource(rT_JSCRIPT, name); }
+std::string loadJScript(const std::string& name) {
+    return loadTextResource(rT_JSCRIPT, name);
+}
 
 std::string loadRawResource(const std::string& typeName, const std::string& name) {
     return std::string(bytesOf(getModuleResource(typeName, name)));

@@ -8,8 +8,8 @@
 namespace korvel {
 
 struct ResourceEntry {
-    std::uint16_t typeId;   // a predefined numeric type, or 0 for a custom type
-    const char* typeName;   // the custom type's name when typeId is 0
+    std::uint16_t typeId;  // a predefined numeric type, or 0 for a custom type
+    const char* typeName;  // the custom type's name when typeId is 0
     const char* name;
     const unsigned char* data;
     std::int32_t size;

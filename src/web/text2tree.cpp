@@ -11,16 +11,16 @@ namespace {
 // States of the marker automaton: the bytes of a marker seen so far.
 enum : std::int32_t {
     idle = 0,
-    sawLt = 1,           // "<"
-    sawLtSlash = 2,      // "</"
-    sawLtOpen = 3,       // "</{"
-    sawLtClose = 4,      // "</}"
-    sawSlash = 11,       // "/"
-    sawSlashStar = 12,   // "/*"
-    sawCssOpen = 13,     // "/*{"
-    sawCssClose = 14,    // "/*}"
-    sawCssOpenStar = 15, // "/*{*"
-    sawCssCloseStar = 16 // "/*}*"
+    sawLt = 1,            // "<"
+    sawLtSlash = 2,       // "</"
+    sawLtOpen = 3,        // "</{"
+    sawLtClose = 4,       // "</}"
+    sawSlash = 11,        // "/"
+    sawSlashStar = 12,    // "/*"
+    sawCssOpen = 13,      // "/*{"
+    sawCssClose = 14,     // "/*}"
+    sawCssOpenStar = 15,  // "/*{*"
+    sawCssCloseStar = 16  // "/*}*"
 };
 
 // One step of the automaton; false when the byte broke a partial match and must be looked
@@ -149,6 +149,8 @@ TemplateForest splitTemplate(std::string_view bytes) {
     return parseForest(bytes, std::move(markers.lst), {}).forest;
 }
 
-TemplateForest loadAndParseHTML(const std::string& name) { return splitTemplate(loadHTML(name)); }
+TemplateForest loadAndParseHTML(const std::string& name) {
+    return splitTemplate(loadHTML(name));
+}
 
 }  // namespace korvel
