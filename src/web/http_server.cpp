@@ -197,7 +197,12 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
         if (acceptor.accept(accepted->socket, ec)) {
             // a connection that went away before it was taken, or no descriptors left for
             // the moment: the server goes on accepting
-            if (isResourceShortage(ec)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (isResourceShortage(ec)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } else if (ec != asio::error::connection_aborted &&
+                       ec != asio::error::connection_reset) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             continue;
         }
         try {
