@@ -1,0 +1,66 @@
+// The tests' telemetry sender itself, seen from a plain client connection.
+#include "telemetry_sender.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tcp_client.hpp"
+
+namespace korvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string receiveAll(TcpConnection& c) {
+    std::string got;
+    char buf[256];
+    for (;;) {
+        const auto n = c.receive(buf, sizeof buf);
+        if (!n || *n == 0) return got;
+        got.append(buf, *n);
+    }
+}
+
+TEST(TelemetrySenderTest, SendsPiecesInOrderAndCloses) {
+    TelemetrySender sender;
+    TcpConnection c = tcpConnect(sender.host(), std::to_string(sender.port()));
+    ASSERT_TRUE(c.isOpen());
+    ASSERT_TRUE(sender.waitForConnections(1, 5s));
+    EXPECT_TRUE(sender.sendSplit("abcdefgh", {2, 5}, 10ms));
+    EXPECT_TRUE(sender.sendPieces({"12", "34"}, 10ms));
+    sender.close();
+    EXPECT_EQ(receiveAll(c), "abcdefgh1234");
+}
+
+TEST(TelemetrySenderTest, SeesThePeerCloseAndWhatItSends) {
+    TelemetrySender sender;
+    TcpConnection c = tcpConnect(sender.host(), std::to_string(sender.port()));
+    ASSERT_TRUE(sender.waitForConnections(1, 5s));
+    EXPECT_FALSE(sender.peerClosedAt(0));
+    c.close();
+    EXPECT_TRUE(sender.waitForPeerClose(0, 5s));
+    EXPECT_GE(*sender.peerClosedAt(0), sender.acceptedAt(0));
+    EXPECT_EQ(sender.bytesReceived(0), 0u);
+}
+
+TEST(TelemetrySenderTest, ResetEndsTheClientsReceive) {
+    TelemetrySender sender;
+    TcpConnection c = tcpConnect(sender.host(), std::to_string(sender.port()));
+    ASSERT_TRUE(sender.waitForConnections(1, 5s));
+    sender.reset();
+    char buf[16];
+    const auto n = c.receive(buf, sizeof buf);
+    EXPECT_TRUE(!n || *n == 0);
+}
+
+TEST(TelemetrySenderTest, StopListeningRefusesNewConnections) {
+    TelemetrySender sender;
+    const std::string port = std::to_string(sender.port());
+    sender.stopListening();
+    EXPECT_FALSE(tcpConnect(sender.host(), port).isOpen());
+    EXPECT_EQ(sender.connectionCount(), 0);
+}
+
+}  // namespace
+}  // namespace korvel::testing
