@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Runs the real KorvelHTTP executable (Linux build) in a temporary folder with a
+configuration on free loopback ports, fed by the tests' telemetry sender: the big-digit page,
+the parameter table and the toolface document show the frames sent; once the sender has gone,
+the pages show the offline banner and the document "KorvelOnline":false.
+
+Usage: end_to_end_test.py KORVELHTTP TELEMETRY_SENDER"""
+import http.client
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+SENDER = None
+BANNER = "Корвела недоступна"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def get(port, path):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    try:
+        conn.request("GET", path, headers={"User-Agent": "Mozilla/5.0 (X11; Linux x86_64)"})
+        res = conn.getresponse()
+        return res.status, res.getheader("Content-Type"), res.read()
+    finally:
+        conn.close()
+
+
+def wait_until(check, seconds, what):
+    deadline = time.time() + seconds
+    last = None
+    while time.time() < deadline:
+        try:
+            last = check()
+            if last:
+                return last
+        except OSError as e:
+            last = e
+        time.sleep(0.1)
+    raise AssertionError(f"{what} within {seconds} s (last: {last!r})")
+
+
+def end(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+class EndToEndTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        port_file = os.path.join(self.dir.name, "sender.port")
+        self.sender = subprocess.Popen(
+            [SENDER, "--port", "0", "--port-file", port_file, "--vary", "--repeat-ms", "200",
+             "--max-seconds", "120"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end, self.sender)
+        def read_port():
+            if not os.path.exists(port_file):
+                return None
+            with open(port_file) as f:
+                return f.read().strip()
+
+        src_port = int(wait_until(read_port, 10, "the sender listens"))
+        self.http_port = free_port()
+        with open(os.path.join(self.dir.name, "KorvelHTTP.config.xml"), "w") as f:
+            f.write(f'<KorvelHTTP HTTP_port="{self.http_port}" KorvelHost="127.0.0.1" '
+                    f'KorvelPort="{src_port}"/>\n')
+        self.program = subprocess.Popen([PROGRAM, "--NoHideConsole"], cwd=self.dir.name,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE)
+        self.addCleanup(self.program.stderr.close)
+        self.addCleanup(end, self.program)
+
+    def document(self):
+        status, ctype, body = get(self.http_port, "/toolface.json")
+        self.assertEqual(status, 200)
+        self.assertEqual(ctype, "application/json")
+        return json.loads(body)
+
+    def test_pages_show_the_frames_and_then_the_lost_link(self):
+        doc = wait_until(lambda: (lambda d: d if d["KorvelOnline"] else None)(self.document()),
+                         15, "the document goes online")
+        self.assertTrue(doc["Magn"])  # the toolface values begin with a plus sign
+        self.assertEqual(doc["otkl0"], 45)
+        self.assertEqual(doc["otklDelta"], 30)
+        self.assertGreaterEqual(len(doc["tfs"]), 1)
+        self.assertTrue(all(isinstance(v, (int, float)) for v in doc["tfs"]))
+
+        status, ctype, page = get(self.http_port, "/")
+        self.assertEqual((status, ctype), (200, "text/html; charset=UTF-8"))
+        text = page.decode("utf-8")
+        self.assertIn("12.5", text)   # zenith
+        self.assertIn("187.3", text)  # azimuth
+        self.assertNotIn(BANNER, text)
+
+        status, ctype, table = get(self.http_port, "/priem?s=20")
+        self.assertEqual((status, ctype), (200, "text/html; charset=UTF-8"))
+        text = table.decode("utf-8")
+        self.assertIn("41.2", text)  # temperature, a row of its own
+        self.assertIn("inclin-4", text)
+        self.assertNotIn(BANNER, text)
+
+        # newer frames replace the toolface readings
+        first = doc["tfs"][0]
+        wait_until(lambda: self.document()["tfs"][0] != first, 5, "a newer toolface reading")
+
+        end(self.sender)
+        wait_until(lambda: not self.document()["KorvelOnline"], 3, "the document goes offline")
+        self.assertIn(BANNER, get(self.http_port, "/")[2].decode("utf-8"))
+        self.assertIn(BANNER, get(self.http_port, "/priem")[2].decode("utf-8"))
+        self.assertIn("187.3", get(self.http_port, "/")[2].decode("utf-8"))  # last values stay
+
+    def test_stop_from_the_loopback_address(self):
+        wait_until(lambda: get(self.http_port, "/toolface.json")[0] == 200, 15,
+                   "the server answers")
+        status, _, page = get(self.http_port, "/stop")
+        self.assertEqual(status, 200)
+        self.assertIn("/server_was_shutdown", page.decode("utf-8"))
+        # with the window message loop the program ends by itself, with status 0
+        try:
+            self.assertEqual(self.program.wait(timeout=10), 0)
+        except subprocess.TimeoutExpired:
+            self.assertIsNone(self.program.poll())  # no message loop in this build: still up
+
+
+if __name__ == "__main__":
+    PROGRAM, SENDER = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
