@@ -8,13 +8,15 @@
 #  - a slow-headers attack of slowhttptest with 500 connections for 30 s while a normal
 #    client asks for "/toolface.json" (target: every answer in under 1 s).
 # The telemetry sender feeds the server a frame every second so that the pages carry data.
-# Usage: bench/web/load.sh   (env KORVEL_ROOT, KORVEL_BINARY, WRK_DURATION override defaults)
+# Usage: bench/web/load.sh   (env KORVEL_ROOT, KORVEL_BINARY, WRK_DURATION, NGINX_WORKERS
+# override the defaults: the build's binary, 10s, auto)
 set -euo pipefail
 root=${KORVEL_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 here=$root/bench/web
 bin=${KORVEL_BINARY:-$root/build/linux/KorvelHTTP}
 sender_bin=${KORVEL_SENDER:-$root/build/linux/tests/support/korvel_telemetry_sender}
 duration=${WRK_DURATION:-10s}
+nginx_workers=${NGINX_WORKERS:-auto}
 for f in "$bin" "$sender_bin"; do
   [ -x "$f" ] || { echo "missing $f: build the linux preset first" >&2; exit 1; }
 done
@@ -75,7 +77,7 @@ for i in "${!routes[@]}"; do
 done
 cat >"$work/nginx/nginx.conf" <<CONF
 daemon off;
-worker_processes auto;
+worker_processes $nginx_workers;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log;
 events { worker_connections 4096; }
@@ -121,7 +123,7 @@ wrk_run() {  # wrk_run URL -> "RPS P99MS"
     END { printf "%s %s\n", rps, p }' <<<"$out"
 }
 
-echo "== wrk: 2 threads, 50 keep-alive connections, $duration per run"
+echo "== wrk: 2 threads, 50 keep-alive connections, $duration per run; nginx workers: $nginx_workers"
 printf '%-15s %8s %14s %12s %14s %12s %7s %s\n' route bytes korvel_req/s korvel_p99 nginx_req/s nginx_p99 ratio target
 for r in "${routes[@]}"; do
   read -r k_rps k_p99 < <(wrk_run "$korvel$r")
@@ -158,11 +160,11 @@ echo "idle:                  VmRSS ${idle_rss} kB, ${idle_threads} threads"
 echo "200 idle connections:  VmRSS ${held_rss} kB, ${held_threads} threads ($ready)"
 echo "threads back to ${idle_threads} after the connections fell silent: ${back_after} (target 6 s)"
 
-# Slow headers: 500 connections that send a header line every 10 s for 30 s, while a normal
+# Slow headers: 500 connections that send a header line every 2 s for 30 s, while a normal
 # client asks for the toolface document every 0.2 s.
 echo
 echo "== slowhttptest slow headers, 500 connections, 30 s"
-slowhttptest -H -c 500 -r 500 -i 10 -l 30 -s 8192 -t GET -x 24 -p 3 \
+slowhttptest -H -c 500 -r 500 -i 2 -l 30 -s 8192 -t GET -x 24 -p 3 \
   -u "$korvel/toolface.json" >"$work/slow.log" 2>&1 &
 slow_pid=$!
 pids+=($slow_pid)
@@ -186,7 +188,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
   sleep 0.2
 done
 wait "$slow_pid" 2>/dev/null || true
-connected=$(grep -a -o 'connected: *[0-9]*' "$work/slow.log" | awk '{ print $2 }' | sort -n | tail -1)
+connected=$(tr '\r' '\n' <"$work/slow.log" | sed 's/\x1b\[[0-9;]*[a-zA-Z]//g' |
+  awk '$1 == "connected:" && $2 > m { m = $2 } END { print m + 0 }')
 echo "probes: $probes, failed: $failed_probes, 1 s or slower: $slow_probes, slowest: ${worst} s (target < 1 s)"
 echo "most connections slowhttptest held at once: ${connected:-?}; most server threads: $max_threads"
 if kill -0 "$korvel_pid" 2>/dev/null; then echo "KorvelHTTP still runs"; else echo "KorvelHTTP has ended!"; fi
