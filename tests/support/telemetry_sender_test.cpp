@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tcp_client.hpp"
 
@@ -58,7 +59,10 @@ TEST(TelemetrySenderTest, StopListeningRefusesNewConnections) {
     TelemetrySender sender;
     const std::string port = std::to_string(sender.port());
     sender.stopListening();
-    EXPECT_FALSE(tcpConnect(sender.host(), port).isOpen());
+    // The freed port may already belong to another test's listener running in parallel, so
+    // what counts is that this sender accepts nothing more.
+    TcpConnection late = tcpConnect(sender.host(), port);
+    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(sender.connectionCount(), 0);
 }
 
