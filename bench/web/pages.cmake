@@ -5,7 +5,3 @@ target_include_directories(web_pages_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/web
 target_compile_definitions(web_pages_bench PRIVATE
   KORVEL_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
 target_link_libraries(web_pages_bench PRIVATE korvel_web benchmark::benchmark korvel_warnings)
-get_target_property(korvel_web_sources korvel_web SOURCES)
-if(NOT "text2tree.cpp" IN_LIST korvel_web_sources)
-  target_sources(web_pages_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/web/pages_test_splitter.cpp)
-endif()

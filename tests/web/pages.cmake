@@ -15,9 +15,3 @@ korvel_add_test(NAME web_pages_tests
   LABELS "web;tsan")
 target_compile_definitions(web_pages_tests PRIVATE
   KORVEL_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
-# While korvel_web does not build the server's template splitter yet, the tests split the
-# templates with a stand-in of their own.
-get_target_property(korvel_web_sources korvel_web SOURCES)
-if(NOT "text2tree.cpp" IN_LIST korvel_web_sources)
-  target_sources(web_pages_tests PRIVATE pages_test_splitter.cpp)
-endif()
