@@ -2,8 +2,9 @@
 // receives it.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "shell_notify_icon.hpp"
 

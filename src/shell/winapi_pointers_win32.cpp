@@ -1,5 +1,6 @@
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "shell_notify_icon_win32.hpp"
 #include "winapi_pointers.hpp"
