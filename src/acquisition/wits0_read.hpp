@@ -1,13 +1,24 @@
 // The acquisition thread: the TCP client of the telemetry computer's WITS level 0 output.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <string>
+
 #include "config.hpp"
 #include "korvel_defs.hpp"
 #include "terminator.hpp"
 
 namespace korvel {
 
-// Runs the connection cycle on the calling thread until termination is requested.
+// The pause between a lost or failed connection and the next attempt.
+inline constexpr std::chrono::microseconds witsReconnectWait{2'000'000};
+
+// The port for name resolution: the low 16 bits of srcPort as an unsigned decimal number.
+std::string witsPortText(std::int32_t srcPort);
+
+// Runs the connection cycle on the calling thread until termination is requested. A failure
+// other than a failed connect or receive closes the connection and escapes to the caller.
 void witsReadThread(ProgCfg cfg, InfoHolderPtr holder, TerminatorData td);
 
 }  // namespace korvel

@@ -1,0 +1,69 @@
+// How long the pages take to build from one snapshot, over the real templates.
+#include <benchmark/benchmark.h>
+
+#include "mobile_browser.hpp"
+#include "pages.hpp"
+#include "pages_test_support.hpp"
+
+namespace korvel {
+namespace {
+
+const char* const desktopAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/120.0.0.0 Safari/537.36";
+
+CurInfo busyInfo() {
+    CurInfo info = test::defaultInfo();
+    info.srcIsOnline = true;
+    info.zen = test::received(10, 1, '9', "12.5");
+    info.az = test::received(10, 2, '8', "187.3");
+    for (int i = 0; i < 20; ++i) info.incl[i] = test::received(10, i, '7', "+" + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        info.itms.push_back(KorvelItem{4, test::received(10, i, '7', std::to_string(i * 7))});
+    return info;
+}
+
+const std::string title = progFullNameRus("0.6");
+
+void BM_bigDigitPage(benchmark::State& state) {
+    const CurInfo info = busyInfo();
+    HttpRequestView request;
+    request.headers = {{"Host", "127.0.0.1"}, {"User-Agent", desktopAgent}};
+    const auto& forest = test::templateForest("BIGDIGITPG");
+    for (auto _ : state) benchmark::DoNotOptimize(bigDigitPage(request, info, title, forest));
+}
+BENCHMARK(BM_bigDigitPage);
+
+void BM_priemPage20Rows(benchmark::State& state) {
+    const CurInfo info = busyInfo();
+    const NameValueList query{{"s", "20"}};
+    const auto& forest = test::templateForest("PRIEMPG");
+    for (auto _ : state) benchmark::DoNotOptimize(priemPage(title, info, query, forest));
+}
+BENCHMARK(BM_priemPage20Rows);
+
+void BM_infoPageLocal(benchmark::State& state) {
+    ProgCfg cfg;
+    cfg.progVer = "0.6";
+    const auto& forest = test::templateForest("INFOPG");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(infoPage(title, cfg, "127.0.0.1", "/srv/korvel", forest));
+}
+BENCHMARK(BM_infoPageLocal);
+
+void BM_toolfaceJson(benchmark::State& state) {
+    const CurInfo info = busyInfo();
+    const NameValueList cookies{{"dost_lim", "5"}};
+    for (auto _ : state) benchmark::DoNotOptimize(toolfaceJson(info, readDostLim(cookies)));
+}
+BENCHMARK(BM_toolfaceJson);
+
+void BM_mobileAgentDesktop(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(desktopAgent));
+}
+BENCHMARK(BM_mobileAgentDesktop);
+
+}  // namespace
+}  // namespace korvel
+
+BENCHMARK_MAIN();

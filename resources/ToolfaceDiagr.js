@@ -1,0 +1,183 @@
+// The toolface circle: draws the last toolface readings polled from "toolface.json" every
+// two seconds, the toolface sector and the scale; the + and - cells set the lowest
+// reliability mark of the readings drawn and keep it in the cookie "dost_lim".
+
+var canvas = null;
+var ctx = null;
+var tfs = [];
+var otkl0 = 0;
+var otklDelta = 45;
+var radius = 0;
+var cx = 0;
+var cy = 0;
+var p = 8;
+
+var textOffline = "\u041a\u043e\u0440\u0432\u0435\u043b\u0430 \u043d\u0435\u0434\u043e\u0441\u0442\u0443\u043f\u043d\u0430";
+var textNoLink = "\u041d\u0435\u0442 \u0441\u0432\u044f\u0437\u0438 c KorvelHTTP";
+
+function set_text(id, text) {
+  document.getElementById(id).innerHTML = text;
+}
+
+// Compass degrees (0 at the top, clockwise) to the canvas's angle in radians.
+function screen_angle(a) {
+  return ((+a + 270) % 360) * Math.PI / 180;
+}
+
+function point_x(a, f) {
+  return cx + f * radius * Math.cos(screen_angle(a));
+}
+
+function point_y(a, f) {
+  return cy + f * radius * Math.sin(screen_angle(a));
+}
+
+function radial_stroke(a, f0, f1) {
+  ctx.beginPath();
+  ctx.moveTo(point_x(a, f0), point_y(a, f0));
+  ctx.lineTo(point_x(a, f1), point_y(a, f1));
+  ctx.stroke();
+}
+
+function draw() {
+  var i, k;
+  if (!ctx) return;
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+
+  ctx.lineWidth = 1;
+  ctx.fillStyle = "rgb(0,0,127)";
+  ctx.beginPath();
+  ctx.arc(cx, cy, radius, 0, 2 * Math.PI, false);
+  ctx.fill();
+
+  if (otklDelta != 0) {
+    ctx.fillStyle = "rgb(0,127,127)";
+    ctx.beginPath();
+    ctx.moveTo(cx, cy);
+    ctx.arc(cx, cy, radius, screen_angle(otkl0 - otklDelta), screen_angle(otkl0 + otklDelta),
+            false);
+    ctx.closePath();
+    ctx.fill();
+  }
+
+  ctx.strokeStyle = "rgb(200,200,200)";
+  ctx.lineWidth = 1;
+  for (i = 30; i < 360; i += 30) radial_stroke(i, 1, 1.03);
+  ctx.lineWidth = 4;
+  for (i = 90; i < 360; i += 90) radial_stroke(i, 1, 1.05);
+
+  ctx.strokeStyle = "rgb(255,255,0)";
+  ctx.lineWidth = 3;
+  k = Math.min(tfs.length, 10);
+  for (i = 0; i < k; i++) {
+    radial_stroke(tfs[i], 1 - i / k, 0);
+    ctx.lineWidth = 1;
+  }
+}
+
+function on_resize() {
+  var m, panel, zero;
+  if (!canvas) return;
+  canvas.width = document.documentElement.clientWidth;
+  canvas.height = document.documentElement.clientHeight;
+  m = Math.min(canvas.width, canvas.height);
+  cx = m / 2;
+  cy = m / 2;
+  radius = 0.9 * m / 2;
+  panel = document.getElementById("rightPanel");
+  panel.style.left = (m - panel.offsetWidth) + "px";
+  zero = document.getElementById("Zero");
+  zero.style.left = ((m - zero.offsetWidth) / 2) + "px";
+  zero.style.top = Math.max(0, m / 2 - radius - zero.offsetHeight) + "px";
+  draw();
+}
+
+// The limit kept in the cookie; 8 when there is none or it is no number.
+function read_dost_lim() {
+  var pieces = document.cookie.split(";");
+  var i, piece, value;
+  for (i = 0; i < pieces.length; i++) {
+    piece = pieces[i].replace(/^ +/, "");
+    if (piece.indexOf("dost_lim=") == 0) {
+      value = piece.substring(9);
+      if (value == "" || !isFinite(Number(value))) return 8;
+      return Number(value);
+    }
+  }
+  return 8;
+}
+
+function dost_chg(k) {
+  var expires = new Date();
+  p = Math.max(1, Math.min(9, p + k));
+  set_text("dostV", p);
+  expires.setTime(expires.getTime() + 365 * 24 * 60 * 60 * 1000);
+  document.cookie = "dost_lim=" + p + "; expires=" + expires.toUTCString();
+  return 1;
+}
+
+function ajax_create_request() {
+  var req;
+  if (typeof XMLHttpRequest == "undefined")
+    throw new Error("Your browser does not support request objects");
+  req = new XMLHttpRequest();
+  if (req.readyState == null) {
+    req.readyState = 1;
+    req.addEventListener("load", function () {
+      req.readyState = 4;
+      if (typeof req.onreadystatechange == "function") req.onreadystatechange();
+    }, false);
+  }
+  return req;
+}
+
+function ajax_async_get(on_success, on_failure) {
+  var req = ajax_create_request();
+  var done = false;
+  req.onreadystatechange = function () {
+    if (req.readyState != 4 || done) return;
+    done = true;
+    if (req.status == 200) on_success(req.responseText);
+    else on_failure();
+  };
+  req.open("GET", "toolface.json", true);
+  req.send(null);
+}
+
+function req_failed() {
+  set_text("KorvelState", textNoLink);
+  setTimeout(start_req, 2000);
+}
+
+function req_done(body) {
+  var doc;
+  try {
+    doc = JSON.parse(body);
+  } catch (e) {
+    doc = null;
+  }
+  if (doc === null || typeof doc != "object") {
+    req_failed();
+    return;
+  }
+  set_text("Magn", doc.Magn === true ? "M" : "");
+  if (doc.tfs instanceof Array) tfs = doc.tfs;
+  if (typeof doc.otkl0 == "number") otkl0 = doc.otkl0;
+  if (typeof doc.otklDelta == "number") otklDelta = doc.otklDelta;
+  set_text("KorvelState", doc.KorvelOnline === true ? "" : textOffline);
+  draw();
+  setTimeout(start_req, 2000);
+}
+
+function start_req() {
+  ajax_async_get(req_done, req_failed);
+}
+
+function on_load() {
+  canvas = document.getElementById("canvas");
+  ctx = canvas.getContext ? canvas.getContext("2d") : null;
+  p = read_dost_lim();
+  set_text("dostV", p);
+  on_resize();
+  start_req();
+}

@@ -1,0 +1,15 @@
+# korvel_rc_entries(<rc file> <out>): the resources that a resource script names with a
+# one-line statement NAME TYPE "file", as "name|type|path of the file".
+function(korvel_rc_entries rc out)
+  get_filename_component(dir "${rc}" DIRECTORY)
+  file(STRINGS "${rc}" lines)
+  set(entries)
+  set(word "[A-Za-z_][A-Za-z0-9_]*|[0-9]+")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "//.*$" "" line "${line}")
+    if(line MATCHES "^[ \t]*(${word})[ \t]+(${word})[ \t]+\"([^\"]+)\"[ \t]*$")
+      list(APPEND entries "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${dir}/${CMAKE_MATCH_3}")
+    endif()
+  endforeach()
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()

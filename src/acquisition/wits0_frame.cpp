@@ -1,0 +1,89 @@
+#include "wits0_frame.hpp"
+
+#include <cstring>
+
+namespace korvel {
+namespace {
+
+bool markerAt(const char* p, std::string_view marker) {
+    return std::memcmp(p, marker.data(), marker.size()) == 0;
+}
+
+// The first position of a whole start marker in [0, count), or count.
+std::size_t firstStart(const char* buf, std::size_t count) {
+    const std::size_t len = witsStartMarker.size();
+    if (count < len) return count;
+    const char* const last = buf + (count - len);  // the last place a marker may begin
+    for (const char* p = buf; p <= last;) {
+        const void* hit =
+            std::memchr(p, witsStartMarker[0], static_cast<std::size_t>(last - p) + 1);
+        if (hit == nullptr) break;
+        p = static_cast<const char*>(hit);
+        if (markerAt(p, witsStartMarker)) return static_cast<std::size_t>(p - buf);
+        ++p;
+    }
+    return count;
+}
+
+// Just after the last whole end marker that begins at `from` or later, or 0 when none does.
+std::size_t lastEndAfter(const char* buf, std::size_t from, std::size_t count) {
+    const std::size_t len = witsEndMarker.size();
+    if (count < from + len) return 0;
+    for (std::size_t i = count - len + 1; i-- > from;) {
+        // The marker's last byte is the rarest test that fails fast on most frame bytes.
+        if (buf[i + 3] == '\n' && markerAt(buf + i, witsEndMarker)) return i + len;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FrameCut cutFrame(const char* buffer, std::size_t count) {
+    const std::size_t s = firstStart(buffer, count);
+    if (s == count) return FrameCut{FrameCut::Kind::dropAll, 0, 0, count};
+    const std::size_t e = lastEndAfter(buffer, s + witsStartMarker.size(), count);
+    if (e == 0) {
+        if (s == 0 && count == witsBufferSize) return FrameCut{FrameCut::Kind::overflow, 0, 0, 0};
+        return FrameCut{FrameCut::Kind::carryOver, 0, 0, s};
+    }
+    return FrameCut{FrameCut::Kind::chunk, s, e, e};
+}
+
+std::size_t filterFrameBytes(const char* in, std::size_t size, char* out) {
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        out[j] = static_cast<char>(c);
+        // Branch-free: the byte is always written and kept only when it passes.
+        j += static_cast<std::size_t>((c - 0x20u) < 0x5Fu) | static_cast<std::size_t>(c == '\n');
+    }
+    return j;
+}
+
+std::string filterFrameBytes(std::string_view chunk) {
+    std::string out(chunk.size(), '\0');
+    out.resize(filterFrameBytes(chunk.data(), chunk.size(), out.data()));
+    return out;
+}
+
+WitsReceiveBuffer::Step WitsReceiveBuffer::take(std::size_t received) {
+    const std::size_t m = n_ + received;
+    const FrameCut cut = cutFrame(buf_.data(), m);
+    Step step;
+    if (cut.kind == FrameCut::Kind::overflow) {
+        n_ = 0;
+        step.outcome = Outcome::overflow;
+        return step;
+    }
+    if (cut.kind == FrameCut::Kind::chunk) {
+        const std::size_t len = filterFrameBytes(buf_.data() + cut.chunkBegin,
+                                                 cut.chunkEnd - cut.chunkBegin, filtered_.data());
+        step.outcome = Outcome::chunk;
+        step.frameText = std::string_view(filtered_.data(), len);
+    }
+    n_ = m - cut.keepFrom;
+    if (n_ > 0 && cut.keepFrom > 0) std::memmove(buf_.data(), buf_.data() + cut.keepFrom, n_);
+    return step;
+}
+
+}  // namespace korvel

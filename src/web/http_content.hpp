@@ -1,0 +1,28 @@
+// The body of every answer the web server builds, and what the answer is made of.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+enum class ContentKind { HTMLTxt, JSTxt, JSONTxt, PNGContent };
+
+struct HTMLContent {
+    ContentKind kind = ContentKind::HTMLTxt;
+    std::shared_ptr<const std::string> bytes;  // shared by every answer of a prepared value
+};
+
+HTMLContent makeContent(ContentKind kind, std::string bytes);
+
+// The Content-Type of a kind.
+std::string_view toContentType(ContentKind kind);
+
+// The body: the held bytes unchanged.
+std::string_view toMessage(const HTMLContent& content);
+
+// Every answer goes out with this status.
+inline constexpr unsigned answerStatus = 200;
+
+}  // namespace korvel

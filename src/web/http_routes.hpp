@@ -1,0 +1,42 @@
+// The route table: which page, document or file answers a request.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config.hpp"
+#include "http_content.hpp"
+#include "http_request.hpp"
+#include "korvel_defs.hpp"
+#include "server_values.hpp"
+#include "terminator.hpp"
+
+namespace korvel {
+
+// What every request of one run of the server shares.
+struct RouteContext {
+    ProgCfg cfg;
+    InfoHolderPtr holder;
+    TerminatorData td;
+    std::shared_ptr<const PreparedValues> prepared;
+};
+
+// The client address from which the stop route is accepted.
+inline constexpr std::string_view localClientAddress = "127.0.0.1";
+
+// The dispatcher: the routes in their fixed order by the first path segment; the first that
+// takes the request answers. Reads at most one snapshot of the current information.
+std::optional<HTMLContent> routeRequest(const RouteContext& ctx, const HttpRequestView& request);
+
+// The routes chosen by the first segment in lower case: the information page, the toolface
+// circle page or the big-digit page; nothing for a request without a path segment.
+std::optional<HTMLContent> pageBySegment(const RouteContext& ctx, const HttpRequestView& request);
+
+// A first segment lower-cased for comparison with the route names: each character whose
+// simple lower-case mapping is an ASCII letter (A to Z, U+0130 and U+212A) becomes that
+// letter; the others stay, as their lower case can never equal an ASCII name.
+std::string lowerCasedSegment(std::string_view segment);
+
+}  // namespace korvel

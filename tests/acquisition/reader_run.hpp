@@ -1,0 +1,105 @@
+// Runs the acquisition thread for one test: against a telemetry sender on the loopback
+// interface, with its own holder and lifecycle record, ending it when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "config.hpp"
+#include "korvel_defs.hpp"
+#include "telemetry_sender.hpp"
+#include "terminator.hpp"
+#include "wits0_read.hpp"
+
+namespace korvel::testing {
+
+using namespace std::chrono_literals;
+
+inline ProgCfg cfgFor(std::string host, std::int32_t port) {
+    ProgCfg cfg;
+    cfg.srcHost = std::move(host);
+    cfg.srcPort = port;
+    return cfg;
+}
+
+inline ProgCfg cfgFor(const TelemetrySender& sender) {
+    return cfgFor(sender.host(), sender.port());
+}
+
+class ReaderRun {
+  public:
+    // Starts the thread at once. When the run ends, `sender` (if given) closes its connections
+    // so that a receive waiting on a silent connection returns.
+    explicit ReaderRun(ProgCfg cfg, TelemetrySender* sender = nullptr)
+        : holder_(initInfo()),
+          td_(terminatorInit()),
+          st_(std::make_shared<State>()),
+          sender_(sender) {
+        thread_ = std::thread([cfg, holder = holder_, td = td_, st = st_] {
+            try {
+                witsReadThread(cfg, holder, td);
+            } catch (const std::exception& e) {
+                st->failure = e.what();
+                st->failed = true;
+            }
+            st->ended = true;
+        });
+    }
+
+    ~ReaderRun() {
+        terminate();
+        if (sender_) sender_->closeAll();
+        if (waitEnded(10s)) {
+            thread_.join();
+        } else {
+            ADD_FAILURE() << "the acquisition thread did not end";
+            thread_.detach();  // it holds only shared state of its own
+        }
+        EXPECT_FALSE(st_->failed) << st_->failure;
+    }
+
+    ReaderRun(const ReaderRun&) = delete;
+    ReaderRun& operator=(const ReaderRun&) = delete;
+
+    std::shared_ptr<const CurInfo> info() const { return getInfo(holder_); }
+    void terminate() { terminatorTerminate(td_, 0); }
+    bool ended() const { return st_->ended; }
+    bool waitEnded(std::chrono::milliseconds timeout) const {
+        return waitUntil([&] { return ended(); }, timeout);
+    }
+    bool waitOnline(bool online, std::chrono::milliseconds timeout) const {
+        return waitUntil([&] { return info()->srcIsOnline == online; }, timeout);
+    }
+    template <class Pred>
+    bool waitInfo(Pred pred, std::chrono::milliseconds timeout) const {
+        return waitUntil([&] { return pred(*info()); }, timeout);
+    }
+    // Waits until the holder holds another record than `old`.
+    bool waitReplaced(const std::shared_ptr<const CurInfo>& old,
+                      std::chrono::milliseconds timeout) const {
+        return waitUntil([&] { return info() != old; }, timeout);
+    }
+
+  private:
+    struct State {
+        std::atomic<bool> ended{false};
+        std::atomic<bool> failed{false};
+        std::string failure;
+    };
+    InfoHolderPtr holder_;
+    TerminatorData td_;
+    std::shared_ptr<State> st_;
+    TelemetrySender* sender_;
+    std::thread thread_;
+};
+
+inline double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace korvel::testing

@@ -1,0 +1,186 @@
+// The acquisition thread over a live connection: what the frames it receives do to the
+// current information.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "reader_run.hpp"
+
+namespace korvel::testing {
+namespace {
+
+const std::string S = "&&\r\n";
+const std::string E = "!!\r\n";
+constexpr auto pieceGap = 150ms;
+constexpr auto patience = 5s;
+
+std::string frame(const std::vector<std::string>& lines) {
+    std::string f = S;
+    for (const std::string& l : lines) f += l + "\r\n";
+    return f + E;
+}
+
+struct Connected {
+    TelemetrySender sender;
+    ReaderRun run{cfgFor(sender), &sender};
+    std::shared_ptr<const CurInfo> afterConnect;
+
+    Connected() {
+        EXPECT_TRUE(sender.waitForConnections(1, patience));
+        EXPECT_TRUE(run.waitOnline(true, patience));
+        afterConnect = run.info();
+    }
+};
+
+TEST(WitsPortTextTest, LowSixteenBits) {
+    const std::pair<std::int32_t, std::string> cases[] = {
+        {5021, "5021"}, {70000, "4464"}, {65535, "65535"},     {65536, "0"},
+        {0, "0"},       {-1, "65535"},   {INT32_MAX, "65535"}, {INT32_MIN, "0"},
+    };
+    for (const auto& [port, text] : cases) EXPECT_EQ(witsPortText(port), text) << port;
+}
+
+TEST(ReaderFramesTest, OneFrameInOneReceive) {
+    Connected c;
+    const UtcTime before = utcNow();
+    ASSERT_TRUE(c.sender.send(frame({"0110987.6", "0722045.5", "072330", "2210KORVEL:8|5|x|12.5|",
+                                     "2210KORVEL:7|6|x|187.3|", "2210KORVEL:9|4|x|+15|"})));
+    ASSERT_TRUE(c.run.waitInfo([](const CurInfo& i) { return i.zaboy == "987.6"; }, patience));
+    const UtcTime after = utcNow();
+    const auto info = c.run.info();
+    EXPECT_TRUE(info->srcIsOnline);
+    EXPECT_EQ(info->otkl0, "045");
+    EXPECT_EQ(info->otklDelta, "30");
+    EXPECT_EQ(info->zen.v, "12.5");
+    EXPECT_EQ(info->zen.d, '8');
+    EXPECT_EQ(info->az.v, "187.3");
+    EXPECT_EQ(info->incl[0].v, "+15");
+    EXPECT_EQ(info->itms.size(), 3u);
+    EXPECT_GE(info->zen.t, before);
+    EXPECT_LE(info->zen.t, after);
+    EXPECT_EQ(info->az.t, info->zen.t);
+    EXPECT_EQ(info->incl[0].t, info->zen.t);
+    EXPECT_EQ(c.sender.connectionCount(), 1);
+    EXPECT_EQ(c.sender.bytesReceived(0), 0u) << "nothing is ever sent";
+}
+
+TEST(ReaderFramesTest, FrameOverTwoReceivesUpdatesOnlyAfterTheSecond) {
+    Connected c;
+    const std::string f = frame({"0110split", "2210KORVEL:8|5|x|1.5|"});
+    ASSERT_TRUE(c.sender.send(f.substr(0, 12)));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(c.run.info(), c.afterConnect) << "the holder was replaced after a partial frame";
+    ASSERT_TRUE(c.sender.send(f.substr(12)));
+    ASSERT_TRUE(c.run.waitReplaced(c.afterConnect, patience));
+    EXPECT_EQ(c.run.info()->zaboy, "split");
+    EXPECT_EQ(c.run.info()->zen.v, "1.5");
+    EXPECT_TRUE(c.run.info()->srcIsOnline);
+    EXPECT_EQ(c.sender.connectionCount(), 1);
+}
+
+TEST(ReaderFramesTest, TwoFramesInOneReceiveShareOneTimeStamp) {
+    Connected c;
+    ASSERT_TRUE(c.sender.send(frame({"2210KORVEL:1|4|x|10|", "2210KORVEL:1|5|x|zen|"}) +
+                              frame({"2210KORVEL:2|4|x|20|", "2210KORVEL:2|6|x|az|"})));
+    ASSERT_TRUE(c.run.waitInfo([](const CurInfo& i) { return i.az.v == "az"; }, patience));
+    const auto info = c.run.info();
+    EXPECT_EQ(info->incl[0].v, "20");
+    EXPECT_EQ(info->incl[1].v, "10");
+    EXPECT_EQ(info->zen.v, "zen");
+    EXPECT_EQ(info->incl[0].t, info->incl[1].t);
+    EXPECT_EQ(info->zen.t, info->az.t);
+    EXPECT_EQ(info->zen.t, info->incl[0].t);
+}
+
+struct PiecesCase {
+    std::string name;
+    std::vector<std::string> pieces;
+    std::string zaboy;  // after the pieces and a closing frame
+};
+
+TEST(ReaderFramesTest, PiecesTable) {
+    const PiecesCase cases[] = {
+        {"garbage before the start marker", {"noise\x01\xff" + frame({"0110a"})}, "a"},
+        {"stray end marker before a start marker", {E + S + "0110b", "\r\n" + E}, "b"},
+        {"CR, TAB, 0x7F and bytes from 0x80 removed",
+         {S +
+          "0110"
+          "9\r8\t7\x7f.\x80\xc3\xa9"
+          "6\r\n" +
+          E},
+         "987.6"},
+        {"a frame over two receives", {S + "01", "10c\r\n" + E}, "c"},
+        {"a frame and the first part of the next",
+         {frame({"0110d"}) + S + "0110", "e\r\n" + E},
+         "e"},
+        {"the end marker over two receives", {S + "0110h\r\n!", "!\r\n"}, "h"},
+        {"a start marker over two receives: the frame is lost",
+         {"&&", "\r\n0110f\r\n" + E},
+         "unset"},
+        {"no start marker: everything dropped", {"0110g\r\n" + E}, "unset"},
+    };
+    Connected c;
+    int k = 0;
+    for (const PiecesCase& pc : cases) {
+        const std::string mark = std::to_string(100 + k++);
+        ASSERT_TRUE(c.sender.send(frame({"0110unset", "0723" + mark + "0"})));
+        ASSERT_TRUE(
+            c.run.waitInfo([&](const CurInfo& i) { return i.otklDelta == mark + "0"; }, patience));
+        std::this_thread::sleep_for(pieceGap);
+        ASSERT_TRUE(c.sender.sendPieces(pc.pieces, pieceGap)) << pc.name;
+        std::this_thread::sleep_for(pieceGap);
+        ASSERT_TRUE(c.sender.send(frame({"0723" + mark + "1"})));
+        ASSERT_TRUE(
+            c.run.waitInfo([&](const CurInfo& i) { return i.otklDelta == mark + "1"; }, patience))
+            << pc.name;
+        EXPECT_EQ(c.run.info()->zaboy, pc.zaboy) << pc.name;
+    }
+    EXPECT_TRUE(c.run.info()->srcIsOnline);
+    EXPECT_EQ(c.sender.connectionCount(), 1);
+}
+
+TEST(ReaderFramesTest, TerminationWhileConnectedEndsAtTheNextReceive) {
+    Connected c;
+    ASSERT_TRUE(c.sender.send(frame({"0110first"})));
+    ASSERT_TRUE(c.run.waitInfo([](const CurInfo& i) { return i.zaboy == "first"; }, patience));
+    c.run.terminate();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(c.run.ended()) << "a receive on a silent connection does not see the flag";
+    ASSERT_TRUE(c.sender.send(frame({"0110second"})));
+    ASSERT_TRUE(c.run.waitEnded(patience));
+    EXPECT_EQ(c.run.info()->zaboy, "first") << "the bytes of the last receive are not processed";
+    EXPECT_TRUE(c.run.info()->srcIsOnline);
+    EXPECT_TRUE(c.sender.waitForPeerClose(0, patience)) << "the connection is closed";
+    EXPECT_EQ(c.sender.connectionCount(), 1);
+}
+
+TEST(ReaderFramesTest, PortAbove65535WrapsToItsLowBits) {
+    std::unique_ptr<TelemetrySender> sender;
+    try {
+        sender =
+            std::make_unique<TelemetrySender>(TelemetrySender::Options{LoopbackFamily::v4, 4464});
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "port 4464 is taken here: " << e.what();
+    }
+    ReaderRun run(cfgFor("127.0.0.1", 70000), sender.get());
+    ASSERT_TRUE(sender->waitForConnections(1, patience));
+    ASSERT_TRUE(run.waitOnline(true, patience));
+    ASSERT_TRUE(sender->send(frame({"0110wrapped"})));
+    EXPECT_TRUE(run.waitInfo([](const CurInfo& i) { return i.zaboy == "wrapped"; }, patience));
+}
+
+TEST(ReaderFramesTest, IPv6Loopback) {
+    if (!loopbackAvailable(LoopbackFamily::v6)) GTEST_SKIP() << "this machine has no ::1";
+    TelemetrySender sender(TelemetrySender::Options{LoopbackFamily::v6, 0});
+    ReaderRun run(cfgFor("::1", sender.port()), &sender);
+    if (!sender.waitForConnections(1, 3s))
+        GTEST_SKIP() << "::1 exists, but the resolver gives no IPv6 address (AI_ADDRCONFIG)";
+    ASSERT_TRUE(run.waitOnline(true, patience));
+    ASSERT_TRUE(sender.send(frame({"0110six"})));
+    EXPECT_TRUE(run.waitInfo([](const CurInfo& i) { return i.zaboy == "six"; }, patience));
+}
+
+}  // namespace
+}  // namespace korvel::testing

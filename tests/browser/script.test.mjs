@@ -1,0 +1,402 @@
+// The circle page's script against a scripted "toolface.json": limit control and cookie,
+// the drawing, status texts and the polling loop.
+import assert from 'node:assert/strict';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
+
+import { eventually, startBrowser } from './lib/browser.mjs';
+import {
+  circleGeometry,
+  colours,
+  isColour,
+  isEmpty,
+  lineNear,
+  lineWidthAt,
+  pixels,
+  polar,
+} from './lib/canvas.mjs';
+import { fixtureTitle, onlineDoc, startFixtureServer } from './lib/fixture_server.mjs';
+
+const textOffline = 'Корвела недоступна';
+const textNoLink = 'Нет связи c KorvelHTTP';
+
+let browser;
+let fixture;
+let page;
+
+before(async () => {
+  fixture = await startFixtureServer();
+  browser = await startBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await fixture?.close();
+});
+
+beforeEach(async () => {
+  await browser.context.clearCookies();
+  fixture.setAnswer({ status: 200, body: onlineDoc() });
+  page = await browser.context.newPage();
+});
+
+afterEach(async () => {
+  await page.close();
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Opens the circle page; its timers run on a clock that the test moves on, unless `realClock`.
+async function openCircle({ initScript, realClock = false } = {}) {
+  if (!realClock) await page.clock.install();
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(`${fixture.base}/tf`);
+}
+
+const text = (id) => page.evaluate((i) => document.getElementById(i).textContent, id);
+
+async function expectText(id, expected) {
+  await eventually(async () => assert.equal(await text(id), expected));
+}
+
+// Moves the page's clock on until `cond` holds.
+async function tickUntil(cond, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  while (!cond()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.clock.runFor(500);
+    await sleep(20);
+  }
+}
+
+// Gives later polls `answer` and returns once the page has handled one of them: it starts
+// its next poll only after it has handled an answer.
+async function answerWith(answer) {
+  const gen = fixture.setAnswer(answer);
+  const polls = fixture.state.polls;
+  const got = () => polls.findIndex((p) => p.gen === gen && p.answeredAt !== null);
+  await tickUntil(() => got() >= 0, 'a poll with the new answer');
+  const i = got();
+  await tickUntil(() => polls.length > i + 1, 'the poll after the new answer');
+}
+
+const serve = (doc) => answerWith({ status: 200, body: JSON.stringify(doc) });
+
+async function colourAt(g, a, f) {
+  const [px] = await pixels(page, [polar(g, a, f)]);
+  return px;
+}
+
+// Records every text that the page's script writes to document.cookie.
+function recordCookieWrites() {
+  const desc = Object.getOwnPropertyDescriptor(Document.prototype, 'cookie');
+  window.cookieWrites = [];
+  Object.defineProperty(Document.prototype, 'cookie', {
+    configurable: true,
+    get() {
+      return desc.get.call(this);
+    },
+    set(v) {
+      window.cookieWrites.push(v);
+      desc.set.call(this, v);
+    },
+  });
+}
+
+const plus = () => page.click('td.PlusMinus >> text="+"');
+const minus = () => page.click('td.PlusMinus >> text="-"');
+
+describe('page and status texts', () => {
+  test('the title carries the server title, the template texts stand until the first answer', async () => {
+    fixture.setAnswer({ status: 200, body: onlineDoc(), delayMs: 1000 });
+    await openCircle();
+    assert.equal(await page.evaluate(() => document.querySelector('title').textContent),
+      `${fixtureTitle}.  Круг отклонителя`);
+    assert.equal(await text('KorvelState'), textOffline);
+    assert.equal(await text('dostV'), '8');
+    assert.equal(await text('Magn'), '');
+    assert.equal(await text('Zero'), '0');
+    assert.equal(await text('canvas'), 'Canvas not supported');
+    await expectText('KorvelState', '');
+  });
+
+  test('the page\'s elements carry their styles; the tables cancel mouse-down and selection', async () => {
+    await openCircle();
+    const styles = await page.evaluate(() => {
+      const pick = (el, props) => {
+        const cs = getComputedStyle(el);
+        return Object.fromEntries(props.map((n) => [n, cs.getPropertyValue(n)]));
+      };
+      const cell = document.querySelector('td.PlusMinus');
+      return {
+        body: pick(document.body, ['background-color']),
+        dostT: pick(document.getElementById('dostT'), ['color', 'font-weight']),
+        zero: pick(document.getElementById('Zero'), ['color', 'font-weight', 'position']),
+        plusMinus: pick(cell, ['color', 'background-color', 'font-weight', 'cursor', 'opacity',
+          'padding-top', 'text-align', 'user-select']),
+        state: pick(document.getElementById('KorvelState'), ['color', 'font-weight', 'user-select']),
+        magn: pick(document.getElementById('Magn'), ['color', 'font-weight', 'user-select']),
+        panel: pick(document.getElementById('rightPanel'), ['position', 'top']),
+        cellpadding: [document.getElementById('dostT').getAttribute('cellpadding'),
+          document.getElementById('KorvelState').closest('table').getAttribute('cellpadding')],
+        cancelled: ['dostV', 'KorvelState'].flatMap((id) => ['mousedown', 'selectstart'].map((type) => {
+          const e = new Event(type, { bubbles: true, cancelable: true });
+          document.getElementById(id).dispatchEvent(e);
+          return e.defaultPrevented;
+        })),
+      };
+    });
+    assert.deepEqual(styles, {
+      body: { 'background-color': 'rgb(0, 0, 0)' },
+      dostT: { color: 'rgb(204, 204, 204)', 'font-weight': '700' },
+      zero: { color: 'rgb(238, 238, 238)', 'font-weight': '700', position: 'absolute' },
+      plusMinus: {
+        color: 'rgb(0, 0, 0)', 'background-color': 'rgb(255, 255, 255)', 'font-weight': '900',
+        cursor: 'pointer', opacity: '0.3', 'padding-top': '5px', 'text-align': 'center', 'user-select': 'none',
+      },
+      state: { color: 'rgb(255, 119, 119)', 'font-weight': '700', 'user-select': 'none' },
+      magn: { color: 'rgb(255, 0, 255)', 'font-weight': '700', 'user-select': 'none' },
+      panel: { position: 'absolute', top: '0px' },
+      cellpadding: ['20', '5'],
+      cancelled: [true, true, true, true],
+    });
+  });
+
+  test('"Magn" and "KorvelOnline" set the M and the status text', async () => {
+    await openCircle();
+    const cases = [
+      { doc: { KorvelOnline: false, Magn: true }, magn: 'M', state: textOffline },
+      { doc: { KorvelOnline: true, Magn: true }, magn: 'M', state: '' },
+      { doc: { KorvelOnline: true, Magn: false }, magn: '', state: '' },
+      { doc: { KorvelOnline: false, Magn: false }, magn: '', state: textOffline },
+    ];
+    for (const c of cases) {
+      await serve(JSON.parse(onlineDoc(c.doc)));
+      assert.equal(await text('Magn'), c.magn, JSON.stringify(c.doc));
+      assert.equal(await text('KorvelState'), c.state, JSON.stringify(c.doc));
+    }
+  });
+
+  test('a failed poll shows the no-link text and keeps the drawing; polling goes on', async () => {
+    await openCircle();
+    await serve(JSON.parse(onlineDoc({ Magn: true, tfs: [60] })));
+    const g = await circleGeometry(page);
+    const failures = [
+      { name: 'status 500', answer: { status: 500, body: 'oops' } },
+      { name: 'status 404', answer: { status: 404, body: onlineDoc() } },
+      { name: 'not JSON', answer: { status: 200, body: '{"KorvelOnline":tru' } },
+      { name: 'JSON but no object', answer: { status: 200, body: 'null' } },
+      { name: 'connection dropped', answer: { drop: true } },
+    ];
+    for (const f of failures) {
+      await serve(JSON.parse(onlineDoc({ tfs: [60] })));
+      assert.equal(await text('KorvelState'), '', f.name);
+      await answerWith(f.answer);
+      assert.equal(await text('KorvelState'), textNoLink, f.name);
+      assert.ok(await lineNear(page, g, 60, 0.5), `${f.name}: the drawing stays`);
+    }
+    assert.equal(await text('Magn'), '', 'the last good document had no M');
+  });
+
+  test('one poll at a time, the next one 2 s after each answer', async () => {
+    const polls = fixture.state.polls;
+    fixture.setAnswer({ status: 200, body: onlineDoc(), delayMs: 700 });
+    const first = polls.length;
+    await openCircle({ realClock: true });
+    await eventually(() => assert.ok(polls.length >= first + 3), 15000);
+    const mine = polls.slice(first, first + 3);
+    for (let i = 1; i < mine.length; i++) {
+      assert.ok(mine[i - 1].answeredAt !== null && mine[i - 1].answeredAt <= mine[i].at,
+        'a poll starts only after the previous answer');
+      assert.ok(mine[i].at - mine[i - 1].answeredAt >= 1900, 'and 2 s after it');
+    }
+  });
+
+  test('without XMLHttpRequest the script reports it and sends no poll', async () => {
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    const first = fixture.state.polls.length;
+    await openCircle({ initScript: () => { delete window.XMLHttpRequest; } });
+    await eventually(() => assert.ok(errors.some((m) => m.includes('Your browser does not support request objects'))));
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(fixture.state.polls.length, first);
+  });
+
+  test('a request object without a ready state completes through its load event', async () => {
+    const oldStyleRequest = () => {
+      const Real = window.XMLHttpRequest;
+      window.XMLHttpRequest = function () {
+        const x = new Real();
+        const loads = [];
+        x.addEventListener('load', () => {
+          this.status = x.status;
+          this.responseText = x.responseText;
+          loads.forEach((f) => f());
+        });
+        this.open = (m, u, a) => x.open(m, u, a);
+        this.send = (b) => x.send(b);
+        this.addEventListener = (type, f) => { if (type === 'load') loads.push(f); };
+      };
+    };
+    fixture.setAnswer({ status: 200, body: onlineDoc({ Magn: true }) });
+    await openCircle({ initScript: oldStyleRequest });
+    await expectText('Magn', 'M');
+    assert.equal(await text('KorvelState'), '');
+  });
+});
+
+describe('limit control and cookie', () => {
+  test('+ and - step the limit within 1 to 9 and write the cookie for a year', async () => {
+    await openCircle({ initScript: recordCookieWrites });
+    const steps = [
+      ['-', '7'], ['+', '8'], ['+', '9'], ['+', '9'],
+      ['-', '8'], ['-', '7'], ['-', '6'], ['-', '5'], ['-', '4'], ['-', '3'], ['-', '2'], ['-', '1'],
+      ['-', '1'], ['+', '2'],
+    ];
+    for (const [button, shown] of steps) {
+      await (button === '+' ? plus() : minus());
+      assert.equal(await text('dostV'), shown, `after ${button}`);
+    }
+    const writes = await page.evaluate(() => window.cookieWrites);
+    assert.equal(writes.length, steps.length, 'every press writes the cookie');
+    const pattern = /^dost_lim=(\d); expires=(\w{3}, \d{2} \w{3} \d{4} \d{2}:\d{2}:\d{2} GMT)$/;
+    writes.forEach((w, i) => {
+      const m = pattern.exec(w);
+      assert.ok(m, `cookie text ${w}`);
+      assert.equal(m[1], steps[i][1]);
+      const days = (Date.parse(m[2]) - Date.now()) / 86400000;
+      assert.ok(days > 364.9 && days <= 365.01, `expires ${m[2]} is 365 days on`);
+    });
+    const cookies = await browser.context.cookies(fixture.base);
+    assert.equal(cookies.length, 1);
+    assert.equal(cookies[0].name, 'dost_lim');
+    assert.equal(cookies[0].value, '2');
+    assert.equal(cookies[0].path, '/');
+    await answerWith({ status: 200, body: onlineDoc() });
+    assert.equal(fixture.state.polls.at(-1).cookie, 'dost_lim=2', 'polls carry the cookie');
+  });
+
+  const presets = [
+    { cookies: [], shown: '8', plus: '9', minus: '7' },
+    { cookies: [['dost_lim', '3']], shown: '3', plus: '4', minus: '2' },
+    { cookies: [['dost_lim', '12']], shown: '12', plus: '9', minus: '9' },
+    { cookies: [['dost_lim', '0']], shown: '0', plus: '1', minus: '1' },
+    { cookies: [['other', 'x'], ['dost_lim', '5']], shown: '5', plus: '6', minus: '4' },
+    // Not the limit cookie, or no number in it: the control starts from 8 and stays usable.
+    { cookies: [['my_dost_lim', '3']], shown: '8', plus: '9', minus: '7' },
+    { cookies: [['dost_lim', 'abc']], shown: '8', plus: '9', minus: '7' },
+  ];
+  for (const c of presets) {
+    test(`cookies ${JSON.stringify(c.cookies)} show ${c.shown}`, async () => {
+      for (const button of ['+', '-']) {
+        await browser.context.clearCookies();
+        await browser.context.addCookies(c.cookies.map(([name, value]) => ({ name, value, url: fixture.base })));
+        await openCircle();
+        assert.equal(await text('dostV'), c.shown);
+        await (button === '+' ? plus() : minus());
+        assert.equal(await text('dostV'), button === '+' ? c.plus : c.minus);
+      }
+    });
+  }
+});
+
+describe('drawing', () => {
+  test('disc, sector, scale and three toolface lines of falling length', async () => {
+    await openCircle();
+    await serve(JSON.parse(onlineDoc({ otkl0: 0, otklDelta: 45, tfs: [30, 120, 200] })));
+    const g = await circleGeometry(page);
+    assert.deepEqual([g.w, g.h], [640, 480]);
+
+    const fills = [
+      [270, 0.5, colours.disc], [90, 0.8, colours.disc], [50, 0.7, colours.disc],
+      [0, 0.5, colours.sector], [-40, 0.7, colours.sector], [40, 0.95, colours.sector],
+      [90, 1.025, colours.scale], [180, 1.025, colours.scale], [270, 1.025, colours.scale],
+    ];
+    for (const [a, f, rgb] of fills) {
+      assert.ok(isColour(await colourAt(g, a, f), rgb), `colour at ${a} deg, ${f} R`);
+    }
+    for (const [a, f] of [[0, 1.02], [15, 1.02], [45, 1.1], [100, 1.2]]) {
+      assert.ok(isEmpty(await colourAt(g, a, f)), `nothing drawn at ${a} deg, ${f} R`);
+    }
+    // The thin marks every 30 degrees, none at 0.
+    for (let a = 30; a < 360; a += 30) {
+      const px = await pixels(page, [-1, 0, 1].map((d) => {
+        const p = polar(g, a, 1.015);
+        return { x: p.x + d * Math.cos((a * Math.PI) / 180), y: p.y + d * Math.sin((a * Math.PI) / 180) };
+      }));
+      assert.ok(px.some((p) => p[3] > 0 && isColour([...p.slice(0, 3), 255], colours.scale, 12)), `mark at ${a}`);
+    }
+
+    // Newest line: full radius, width 3; older ones: 2R/3 and R/3, width 1.
+    const lines = [
+      { a: 30, len: 1, width: [3, 5] },
+      { a: 120, len: 2 / 3, width: [1, 2] },
+      { a: 200, len: 1 / 3, width: [1, 2] },
+    ];
+    for (const l of lines) {
+      const w = await lineWidthAt(page, g, l.a, l.len / 2);
+      assert.ok(w >= l.width[0] && w <= l.width[1], `line at ${l.a}: width ${w}`);
+      assert.ok(await lineNear(page, g, l.a, l.len - 0.04), `line at ${l.a} reaches ${l.len} R`);
+      if (l.len < 1) assert.ok(!(await lineNear(page, g, l.a, l.len + 0.08)), `line at ${l.a} ends at ${l.len} R`);
+    }
+    assert.ok(isColour(await colourAt(g, 30, 0.5), colours.line), 'the newest line is yellow');
+    for (const a of [75, 160, 250, 330]) {
+      assert.ok(!(await lineNear(page, g, a, 0.25)), `no line at ${a}`);
+    }
+  });
+
+  test('the sector follows otkl0 and otklDelta, across the top and away', async () => {
+    await openCircle();
+    const g = await circleGeometry(page);
+    const cases = [
+      { otkl0: 350, otklDelta: 20, sector: [335, 345, 0, 5], disc: [325, 15, 180] },
+      { otkl0: 0, otklDelta: 20, sector: [345, 0, 15], disc: [335, 25, 180] },
+      { otkl0: 90, otklDelta: 10, sector: [85, 95], disc: [75, 105, 0, 270] },
+      { otkl0: 90, otklDelta: 0, sector: [], disc: [0, 90, 180, 270] },
+    ];
+    for (const c of cases) {
+      await serve(JSON.parse(onlineDoc(c)));
+      for (const a of c.sector) assert.ok(isColour(await colourAt(g, a, 0.6), colours.sector), `${JSON.stringify(c)}: sector at ${a}`);
+      for (const a of c.disc) assert.ok(isColour(await colourAt(g, a, 0.6), colours.disc), `${JSON.stringify(c)}: disc at ${a}`);
+    }
+  });
+
+  test('at most ten lines; an empty list clears them', async () => {
+    await openCircle();
+    const g = await circleGeometry(page);
+    const angles = Array.from({ length: 12 }, (_, i) => 15 + 30 * i);
+    await serve(JSON.parse(onlineDoc({ otklDelta: 0, tfs: angles })));
+    for (let i = 0; i < 10; i++) {
+      const len = 1 - i / 10;
+      assert.ok(await lineNear(page, g, angles[i], len - 0.04), `line ${i} at ${angles[i]} reaches ${len}`);
+      assert.ok(!(await lineNear(page, g, angles[i], len + 0.06)), `line ${i} ends at ${len}`);
+    }
+    for (const a of angles.slice(10)) assert.ok(!(await lineNear(page, g, a, 0.05 + 0.02)), `no 11th or 12th line at ${a}`);
+    await serve(JSON.parse(onlineDoc({ otklDelta: 0, tfs: [] })));
+    for (const a of angles.slice(0, 3)) assert.ok(!(await lineNear(page, g, a, 0.3)), `cleared at ${a}`);
+  });
+
+  test('a resized window moves the circle, the panel and the 0 label', async () => {
+    await openCircle();
+    await serve(JSON.parse(onlineDoc({ tfs: [90] })));
+    for (const [w, h] of [[500, 700], [800, 400]]) {
+      await page.setViewportSize({ width: w, height: h });
+      await eventually(async () => {
+        const g = await circleGeometry(page);
+        assert.deepEqual([g.w, g.h], [w, h]);
+      });
+      const g = await circleGeometry(page);
+      assert.ok(isColour(await colourAt(g, 0, 0.5), colours.sector));
+      assert.ok(isColour(await colourAt(g, 180, 0.8), colours.disc));
+      assert.ok(isEmpty(await colourAt(g, 180, 1.08)));
+      assert.ok(await lineNear(page, g, 90, 0.9));
+      const layout = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        return { panel: box('rightPanel'), zero: box('Zero') };
+      });
+      assert.ok(Math.abs(layout.panel.right - g.m) <= 1, 'the panel ends at the square');
+      assert.ok(Math.abs((layout.zero.left + layout.zero.right) / 2 - g.m / 2) <= 1, 'the 0 is centred');
+      const top = Math.max(0, g.m / 2 - g.r - layout.zero.height);
+      assert.ok(Math.abs(layout.zero.top - top) <= 1, 'the 0 stands above the circle');
+    }
+  });
+});

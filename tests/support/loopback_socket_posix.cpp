@@ -1,0 +1,139 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "loopback_socket.hpp"
+
+namespace korvel::testing {
+namespace {
+
+int fd(SocketHandle s) {
+    return static_cast<int>(s);
+}
+
+SocketHandle handle(int f) {
+    return f < 0 ? noSocket : static_cast<SocketHandle>(f);
+}
+
+// Builds the loopback address of the family with the given port.
+socklen_t loopbackAddress(LoopbackFamily family, std::uint16_t port, sockaddr_storage& out) {
+    std::memset(&out, 0, sizeof out);
+    if (family == LoopbackFamily::v6) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&out);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        a->sin6_addr = in6addr_loopback;
+        return sizeof *a;
+    }
+    auto* a = reinterpret_cast<sockaddr_in*>(&out);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(port);
+    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return sizeof *a;
+}
+
+}  // namespace
+
+void startTestSockets() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+bool loopbackAvailable(LoopbackFamily family) {
+    const int s = ::socket(family == LoopbackFamily::v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return false;
+    sockaddr_storage addr;
+    const socklen_t len = loopbackAddress(family, 0, addr);
+    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    ::close(s);
+    return ok;
+}
+
+SocketHandle listenLoopback(LoopbackFamily family, std::uint16_t port) {
+    startTestSockets();
+    const int af = family == LoopbackFamily::v6 ? AF_INET6 : AF_INET;
+    const int s = ::socket(af, SOCK_STREAM, 0);
+    if (s < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    const int one = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (af == AF_INET6) ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    sockaddr_storage addr;
+    const socklen_t len = loopbackAddress(family, port, addr);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s, 16) != 0) {
+        const int e = errno;
+        ::close(s);
+        throw std::runtime_error("listening on " + loopbackHost(family) + " port " +
+                                 std::to_string(port) + ": " + std::strerror(e));
+    }
+    return handle(s);
+}
+
+std::uint16_t localPort(SocketHandle s) {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd(s), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+}
+
+std::vector<bool> waitReadable(const std::vector<SocketHandle>& sockets,
+                               std::chrono::milliseconds timeout) {
+    std::vector<pollfd> fds;
+    fds.reserve(sockets.size());
+    for (SocketHandle s : sockets) fds.push_back(pollfd{fd(s), POLLIN, 0});
+    std::vector<bool> ready(sockets.size(), false);
+    const int n = ::poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+    if (n <= 0) return ready;
+    for (std::size_t i = 0; i < fds.size(); ++i) ready[i] = fds[i].revents != 0;
+    return ready;
+}
+
+SocketHandle acceptConnection(SocketHandle listener) {
+    int s;
+    do {
+        s = ::accept(fd(listener), nullptr, nullptr);
+    } while (s < 0 && errno == EINTR);
+    return handle(s);
+}
+
+bool sendAll(SocketHandle s, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd(s), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+long receiveSome(SocketHandle s, char* buffer, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::recv(fd(s), buffer, size, 0);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<long>(n);
+}
+
+void shutdownSending(SocketHandle s) {
+    ::shutdown(fd(s), SHUT_WR);
+}
+
+void setLingerZero(SocketHandle s) {
+    const linger l{1, 0};
+    ::setsockopt(fd(s), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+void closeSocket(SocketHandle s) {
+    if (s != noSocket) ::close(fd(s));
+}
+
+}  // namespace korvel::testing

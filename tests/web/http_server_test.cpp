@@ -1,0 +1,366 @@
+#include "http_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "close_probe.hpp"
+#include "current_dir.hpp"
+#include "module_resources.hpp"
+#include "pages.hpp"
+#include "test_http_client.hpp"
+
+namespace korvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::httpRequest;
+using test::TestConnection;
+
+void noKill(std::thread::id, std::int32_t) {}
+
+struct Server {
+    std::uint16_t port = 0;
+    ProgCfg cfg;
+    InfoHolderPtr holder;
+    TerminatorData td;
+    WindowHandle probe = nullptr;
+};
+
+// A server of its own on a free port, running for the rest of the test program.
+Server startServer() {
+    setMainThreadKiller(&noKill);
+    Server s;
+    s.port = test::freePort();
+    s.cfg.httpPort = s.port;
+    s.cfg.progVer = "0.6";
+    s.holder = initInfo();
+    s.probe = test::makeCloseProbe();
+    s.td = terminatorInit(s.probe);
+    std::thread([cfg = s.cfg, holder = s.holder, td = s.td] {
+        httpStart(cfg, holder, td);
+    }).detach();
+    for (int i = 0; i < 200 && !test::canConnect(s.port); ++i) std::this_thread::sleep_for(50ms);
+    return s;
+}
+
+const Server& sharedServer() {
+    static const Server s = startServer();
+    return s;
+}
+
+const std::string htmlType = "text/html; charset=UTF-8";
+
+TEST(HttpServerTest, EveryRouteAnswers200WithItsContentType) {
+    const Server& s = sharedServer();
+    struct Case {
+        std::string target;
+        std::string contentType;
+    };
+    const std::vector<Case> cases = {
+        {"/", htmlType},
+        {"/favicon.ico", htmlType},
+        {"/toolface.json", "application/json"},
+        {"/server_was_shutdown", htmlType},
+        {"/priem", htmlType},
+        {"/priem?s=20", htmlType},
+        {"/dorix.png", "image/png"},
+        {"/ToolfaceDiagr.js", "text/javascript; charset=UTF-8"},
+        {"/info", htmlType},
+        {"/about", htmlType},
+        {"/tf", htmlType},
+        {"/krug", htmlType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const auto a = httpRequest(s.port, "GET", c.target);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 200u);
+        EXPECT_EQ(a->contentType, c.contentType);
+        EXPECT_FALSE(a->body.empty());
+    }
+}
+
+TEST(HttpServerTest, SendsTheBytesOfTheRoutes) {
+    const Server& s = sharedServer();
+    EXPECT_EQ(httpRequest(s.port, "GET", "/dorix.png")->body, loadRawResource(rT_PNG, "DORIXPNG"));
+    EXPECT_EQ(httpRequest(s.port, "GET", "/ToolfaceDiagr.js")->body, loadJScript("TFDIAGRJS"));
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->body,
+              toolfaceJson(*getInfo(s.holder), '5'));
+    EXPECT_EQ(httpRequest(s.port, "GET", "/tf")->body,
+              simplePage(splitTemplate(loadHTML("TFDIAGR")), s.cfg));
+}
+
+TEST(HttpServerTest, TheClientAddressIsThePeersDottedAddress) {
+    const Server& s = sharedServer();
+    const TemplateForest infoPg = splitTemplate(loadHTML("INFOPG"));
+    const std::string title = progFullNameRus(s.cfg.progVer);
+    for (const std::string from : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(from);
+        const auto a = httpRequest(s.port, "GET", "/info", {}, from);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->body, infoPage(title, s.cfg, from, currentDirectory(), infoPg));
+    }
+}
+
+TEST(HttpServerTest, HeadAndPostTakeTheSameRouteAsGet) {
+    const Server& s = sharedServer();
+    for (const std::string target : {"/toolface.json", "/priem", "/dorix.png", "/tf", "/"}) {
+        SCOPED_TRACE(target);
+        const auto get = httpRequest(s.port, "GET", target);
+        ASSERT_TRUE(get.has_value());
+
+        const auto head = httpRequest(s.port, "HEAD", target);
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(head->status, 200u);
+        EXPECT_EQ(head->contentType, get->contentType);
+        EXPECT_EQ(head->header("Content-Length"), std::to_string(get->body.size()));
+        EXPECT_TRUE(head->body.empty());
+
+        TestConnection c(s.port);
+        ASSERT_TRUE(c.send("POST", target, {{"Content-Type", "application/x-www-form-urlencoded"}},
+                           11, "s=3&dost_lim=9"));
+        const auto post = c.receive();
+        ASSERT_TRUE(post.has_value());
+        EXPECT_EQ(post->status, 200u);
+        EXPECT_EQ(post->contentType, get->contentType);
+        EXPECT_EQ(post->body, get->body);
+    }
+}
+
+TEST(HttpServerTest, ConnectionsPersist) {
+    const Server& s = sharedServer();
+    TestConnection c(s.port);
+    for (const std::string target : {"/toolface.json", "/", "/priem", "/dorix.png"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(c.send("GET", target));
+        const auto a = c.receive();
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 200u);
+        EXPECT_TRUE(a->keepAlive);
+    }
+    // two requests sent at once are answered in order
+    ASSERT_TRUE(
+        c.sendRaw("GET /dorix.png HTTP/1.1\r\nHost: x\r\n\r\n"
+                  "GET /toolface.json HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(c.receive()->contentType, "image/png");
+    EXPECT_EQ(c.receive()->contentType, "application/json");
+}
+
+TEST(HttpServerTest, Http10ClosesUnlessKeptAlive) {
+    const Server& s = sharedServer();
+    {
+        TestConnection c(s.port);
+        ASSERT_TRUE(c.send("GET", "/toolface.json", {}, 10));
+        const auto a = c.receive();
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 200u);
+        EXPECT_FALSE(a->keepAlive);
+        EXPECT_TRUE(c.waitForClose(3s).has_value());
+    }
+    {
+        TestConnection c(s.port);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(c.send("GET", "/toolface.json", {{"Connection", "keep-alive"}}, 10));
+            const auto a = c.receive();
+            ASSERT_TRUE(a.has_value());
+            EXPECT_TRUE(a->keepAlive);
+        }
+    }
+    {
+        TestConnection c(s.port);
+        ASSERT_TRUE(c.send("GET", "/toolface.json", {{"Connection", "close"}}));
+        ASSERT_TRUE(c.receive().has_value());
+        EXPECT_TRUE(c.waitForClose(3s).has_value());
+    }
+}
+
+TEST(HttpServerTest, ASilentConnectionIsClosedAfterFiveSeconds) {
+    const Server& s = sharedServer();
+    TestConnection silent(s.port);
+    TestConnection afterAnswer(s.port);
+    TestConnection halfRequest(s.port);
+    ASSERT_TRUE(afterAnswer.send("GET", "/toolface.json"));
+    ASSERT_TRUE(afterAnswer.receive().has_value());
+    ASSERT_TRUE(halfRequest.sendRaw("GET /toolface.json HTTP/1.1\r\nHo"));
+    for (TestConnection* c : {&silent, &afterAnswer, &halfRequest}) {
+        const auto closedAfter = c->waitForClose(9s);
+        ASSERT_TRUE(closedAfter.has_value());
+        // all three began together; the first waits the whole time-out, the others less
+        EXPECT_LE(*closedAfter, 7s);
+    }
+    // the server goes on
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+}
+
+TEST(HttpServerTest, AConnectionIsNotClosedBeforeItsTimeOut) {
+    const Server& s = sharedServer();
+    TestConnection c(s.port);
+    EXPECT_FALSE(c.waitForClose(3s).has_value());
+    ASSERT_TRUE(c.send("GET", "/toolface.json"));
+    EXPECT_TRUE(c.receive().has_value());
+}
+
+TEST(HttpServerTest, StopFromTheLoopbackAddressRequestsTermination) {
+    const Server s = startServer();
+    const std::string stoppingPage =
+        titledPage(splitTemplate(loadHTML("STOPPINGPG")), progFullNameRus("0.6"));
+    ASSERT_FALSE(terminatorIsActive(s.td));
+    const auto a = httpRequest(s.port, "GET", "/stop");
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->status, 200u);
+    EXPECT_EQ(a->body, stoppingPage);
+    EXPECT_TRUE(terminatorIsActive(s.td));
+    const auto posted = test::takeProbeMessages(s.probe);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), wM_CLOSE), 1);
+
+    // a second stop is answered the same way and posts once more; the stopped page follows
+    const auto again = httpRequest(s.port, "GET", "/stop/now");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->body, stoppingPage);
+    const auto postedAgain = test::takeProbeMessages(s.probe);
+    EXPECT_EQ(std::count(postedAgain.begin(), postedAgain.end(), wM_CLOSE), 1);
+    const auto stopped = httpRequest(s.port, "GET", "/server_was_shutdown");
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(stopped->body, simplePage(splitTemplate(loadHTML("SHTDWNPG")), s.cfg));
+}
+
+TEST(HttpServerTest, StopFromAnotherAddressChangesNothing) {
+    const Server s = startServer();
+    for (const std::string target : {"/stop", "/stop/now"}) {
+        const auto a =
+            httpRequest(s.port, "GET", target, {{"User-Agent", "Mozilla/5.0"}}, "127.0.0.2");
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 200u);
+        const auto req = makeRequestView(target, {{"User-Agent", "Mozilla/5.0"}}, "127.0.0.2");
+        EXPECT_EQ(a->body, bigDigitPage(*req, *getInfo(s.holder), progFullNameRus("0.6"),
+                                        splitTemplate(loadHTML("BIGDIGITPG"))));
+    }
+    EXPECT_FALSE(terminatorIsActive(s.td));
+    EXPECT_TRUE(test::takeProbeMessages(s.probe).empty());
+}
+
+TEST(HttpServerTest, APortThatCannotBeOpenedEndsTheServerSilently) {
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::acceptor taken(io, {asio::ip::tcp::v4(), 0}, false);
+    const std::int32_t takenPort = taken.local_endpoint().port();
+    const std::vector<std::int32_t> ports = {takenPort, 0, -1, 65536};
+    std::vector<TerminatorData> tds;
+    std::vector<std::future<void>> runs;
+    for (const std::int32_t port : ports) {
+        ProgCfg cfg;
+        cfg.httpPort = port;
+        cfg.progVer = "0.6";
+        tds.push_back(terminatorInit(nullptr));
+        runs.push_back(std::async(std::launch::async,
+                                  [cfg, td = tds.back()] { httpStart(cfg, initInfo(), td); }));
+    }
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE(ports[i]);
+        ASSERT_EQ(runs[i].wait_for(10s), std::future_status::ready);
+        EXPECT_NO_THROW(runs[i].get());
+    }
+    // the start-up step is counted all the same, one second after the loads
+    std::this_thread::sleep_for(1500ms);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE(ports[i]);
+        EXPECT_EQ(terminatorGetInitStep(tds[i]), 1);
+    }
+    EXPECT_TRUE(test::canConnect(static_cast<std::uint16_t>(takenPort)));  // still ours
+}
+
+TEST(HttpServerTest, TheStartUpStepIsCountedOneSecondAfterTheLoads) {
+    const Server s = startServer();
+    EXPECT_LE(terminatorGetInitStep(s.td), 1);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(terminatorGetInitStep(s.td), 1);
+}
+
+TEST(HttpServerTest, MalformedRequestsGetAnErrorOrACloseAndTheServerGoesOn) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", std::string("\x01\x02\xFF garbage \x00\r\n\r\n", 18)},
+        {"no version", "GET /\r\n\r\n"},
+        {"bad method characters", "G(T / HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"oversized header",
+         "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9 * 1024, 'a') + "\r\n\r\n"},
+        {"100 KiB request line", "GET /" + std::string(100 * 1024, 'a') + " HTTP/1.1\r\n\r\n"},
+        {"bad percent-encoding", "GET /%zz HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"bad percent-encoding in the query", "GET /priem?s=%4 HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"body over 64 KiB",
+         "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'b')},
+        {"bad content length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n"},
+        {"bad chunk", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConnection conn(s.port);
+        conn.sendRaw(c.bytes);
+        const auto a = conn.receive();
+        if (a) {
+            EXPECT_GE(a->status, 400u);
+            EXPECT_LT(a->status, 500u);
+        }
+        EXPECT_TRUE(conn.waitForClose(7s).has_value());
+        EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+    }
+}
+
+TEST(HttpServerTest, AQueryThatIsNoUtf8IsServedOrRefused) {
+    const Server& s = sharedServer();
+    TestConnection conn(s.port);
+    conn.send("GET", "/priem?s=%FF%FE");
+    const auto a = conn.receive();
+    if (a) {
+        EXPECT_TRUE(a->status == 200u || a->status >= 400u);
+    }
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+}
+
+TEST(HttpServerTest, ManyClientsAtOnceWhileTheDataChanges) {
+    const Server s = startServer();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        int n = 0;
+        while (!stop) {
+            CurInfo next = *getInfo(s.holder);
+            next.srcIsOnline = !next.srcIsOnline;
+            next.incl[0] = KorvelParam{utcNow(), '9', std::to_string(n++ % 360)};
+            putInfo(s.holder, std::move(next));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::atomic<int> ok{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 6; ++t) {
+        clients.emplace_back([&, t] {
+            TestConnection c(s.port);
+            for (int i = 0; i < 15; ++i) {
+                const char* target = (i + t) % 3 == 0   ? "/"
+                                     : (i + t) % 3 == 1 ? "/priem"
+                                                        : "/toolface.json";
+                if (!c.send("GET", target)) return;
+                const auto a = c.receive();
+                if (a && a->status == 200u) ++ok;
+            }
+        });
+    }
+    for (auto& c : clients) c.join();
+    stop = true;
+    writer.join();
+    EXPECT_EQ(ok.load(), 6 * 15);
+}
+
+}  // namespace
+}  // namespace korvel

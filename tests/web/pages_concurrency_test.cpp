@@ -1,0 +1,47 @@
+// Many connection threads build pages at once and share the compiled user-agent pattern,
+// which is compiled on first use. This file comes first in the test program so that its
+// threads are the ones that meet the pattern first.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "mobile_browser.hpp"
+#include "pages.hpp"
+
+namespace korvel {
+namespace {
+
+TEST(PagesConcurrencyTest, ThreadsShareTheCompiledPatternFromFirstUse) {
+    constexpr int threads = 8;
+    constexpr int rounds = 200;
+    const TemplateForest forest{{"<", {{"Title", {}}}},
+                                {"s", {{"small", {}}}},
+                                {"b", {{"0", {}}, {"1", {}}, {"2", {}}, {"3", {}}, {"4", {}}}},
+                                {"e", {{"!", {}}}},
+                                {">", {}}};
+    CurInfo info;
+    std::atomic<int> wrong{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            while (!go.load()) std::this_thread::yield();
+            HttpRequestView request;
+            const bool mobile = t % 2 == 0;
+            request.headers = {{"User-Agent", mobile ? "Mozilla/5.0 (iPhone) Mobile" : "curl/8"}};
+            for (int i = 0; i < rounds; ++i) {
+                if (isMobileBrowser(request) != mobile) ++wrong;
+                const std::string page = bigDigitPage(request, info, "T", forest);
+                if ((page.find("large") != std::string::npos) != mobile) ++wrong;
+            }
+        });
+    }
+    go = true;
+    for (auto& th : pool) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace korvel

@@ -1,0 +1,166 @@
+// The mobile-browser test: one table of User-Agent cases that both builds run and must agree
+// on, whatever regular-expression engine the platform has.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mobile_browser.hpp"
+#include "pages.hpp"
+
+namespace korvel {
+namespace {
+
+struct AgentCase {
+    const char* what;
+    std::string agent;
+    bool mobile;
+};
+
+std::string bytes(const char* text, std::size_t n) {
+    return std::string(text, n);
+}
+
+const AgentCase agentCases[] = {
+    // Real browsers.
+    {"Chrome on Windows",
+     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+     "Chrome/120.0.0.0 Safari/537.36",
+     false},
+    {"Firefox on Windows",
+     "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:121.0) Gecko/20100101 Firefox/121.0", false},
+    {"Firefox on Linux", "Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0",
+     false},
+    {"Internet Explorer 11", "Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; rv:11.0) like Gecko",
+     false},
+    {"Safari on macOS",
+     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+     "Version/17.1 Safari/605.1.15",
+     false},
+    {"curl", "curl/7.88.1", false},
+    {"Chrome on Android",
+     "Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) "
+     "Chrome/120.0.0.0 Mobile Safari/537.36",
+     true},
+    {"Safari on iPhone",
+     "Mozilla/5.0 (iPhone; CPU iPhone OS 17_1 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
+     "Gecko) Version/17.1 Mobile/15E148 Safari/604.1",
+     true},
+    {"Safari on iPad (older)",
+     "Mozilla/5.0 (iPad; CPU OS 12_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+     "Version/12.1 Safari/605.1.15",
+     true},
+    {"Windows Phone",
+     "Mozilla/5.0 (compatible; MSIE 10.0; Windows Phone 8.0; Trident/6.0; IEMobile/10.0; ARM; "
+     "Touch; NOKIA; Lumia 920)",
+     true},
+    {"BlackBerry 10",
+     "Mozilla/5.0 (BB10; Touch) AppleWebKit/537.10+ (KHTML, like Gecko) Version/10.0.9.2372 "
+     "Mobile Safari/537.10+",
+     true},
+    {"Opera Mini on J2ME",
+     "Opera/9.80 (J2ME/MIDP; Opera Mini/9.80 (S60; SymbOS; Opera Mobi/23.348; U; en) Presto/2.5.25 "
+     "Version/10.54",
+     true},
+    {"Nokia S60",
+     "Mozilla/5.0 (SymbianOS/9.2; U; Series60/3.1 NokiaN95/11.0.026; Profile/MIDP-2.0 "
+     "Configuration/CLDC-1.1) AppleWebKit/413 (KHTML, like Gecko) Safari/413",
+     true},
+    // Single alternatives and their case.
+    {"Android", "Android", true},
+    {"android in lower case only", "Mozilla/5.0 (Linux; android 10)", false},
+    {"Mobile", "xMobilex", true},
+    {"mobile in lower case", "mobile", false},
+    {"palm in lower case", "palmtop", true},
+    {"Palm capitalised", "Palm", false},
+    {"rim tablet os", "RIM Tablet OS", false},
+    {"rim tablet os as written", "rim tablet os", true},
+    {"SYB- needs a digit", "SYB-", false},
+    {"SYB- with digits", "SYB-1234", true},
+    {"WCE;", "WCE;", true},
+    {"WCE without the semicolon", "WCE", false},
+    {"J2ME without the slash", "J2ME", false},
+    {"Windows CE", "Windows CE", true},
+    {"XBLWP7", "XBLWP7", true},
+    {"BREW", "BREW", true},
+    // Alternatives that need a byte before the word: [^\w] is any byte but a backslash or "w".
+    {"iPad at the very start", "iPad; CPU OS", false},
+    {"iPad after a space", " iPad", true},
+    {"iPad after a w", "wiPad", false},
+    {"iPad after W", "WiPad", true},
+    {"iPad after a backslash", "\\iPad", false},
+    {"iPad after a letter other than w", "xiPad", true},
+    {"iPad after a digit", "7iPad", true},
+    {"iPad after a byte above 0x7F", "\xC3\xA9iPad", true},
+    {"iPad after a newline", "abc\niPad", false},
+    {"iPad after a carriage return", "abc\riPad", true},
+    {"iPod after a tab", "\tiPod", true},
+    {"BB10 needs a byte after", " BB10", false},
+    {"BB10 enclosed", "(BB10)", true},
+    {"BB10 enclosed by w", "wBB10w", false},
+    {"BB10 followed by a backslash", " BB10\\", false},
+    {"S60 enclosed", ";S60;", true},
+    {"MIDP enclosed", "/MIDP-", true},
+    {"CLDC enclosed by backslashes", "\\CLDC\\", false},
+    {"Bada enclosed", " Bada/", true},
+    // "." matches any byte but a newline.
+    {"iPhone then Mobile on one line", " iPhone 12 Mobile", true},
+    {"iPhone then Mobile on the next line", " iPhone\nMobile", true},
+    {"iPhone without Mobile", " iPhone OS", false},
+    {"iPhone at the start", "iPhone", false},
+    // A NUL byte hides nothing after it.
+    {"Android after a NUL byte", bytes("abc\0Android", 11), true},
+    {"iPad right after a NUL byte", bytes("abc\0iPad", 8), false},
+    {"empty value", "", false},
+};
+
+class MobileAgentTest : public ::testing::TestWithParam<AgentCase> {};
+
+TEST_P(MobileAgentTest, Matches) {
+    EXPECT_EQ(matchesMobileAgent(GetParam().agent), GetParam().mobile) << GetParam().what;
+    HttpRequestView request;
+    request.headers = {{"User-Agent", GetParam().agent}};
+    EXPECT_EQ(isMobileBrowser(request), GetParam().mobile) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Agents, MobileAgentTest, ::testing::ValuesIn(agentCases));
+
+TEST(MobileAgentPatternTest, SourceIsTheWholePattern) {
+    EXPECT_EQ(mobileAgentPattern.size(), 362u);
+    EXPECT_TRUE(mobileAgentPattern.starts_with("Android|blackberry|[^\\w]BB10[^\\w]|"));
+    EXPECT_TRUE(mobileAgentPattern.ends_with("|[^\\w]Bada[^\\w]|BREW"));
+    EXPECT_EQ(mobileAgentPattern.find("Windows Phone|WCE;|Windows Phone|XBLWP7"), 190u);
+}
+
+TEST(MobileBrowserTest, NoUserAgentHeaderCountsAsMobile) {
+    EXPECT_TRUE(isMobileBrowser(HttpRequestView{}));
+    HttpRequestView request;
+    request.headers = {{"Accept", "text/html"}, {"X-User-Agent", "curl/8"}};
+    EXPECT_TRUE(isMobileBrowser(request));
+}
+
+TEST(MobileBrowserTest, HeaderNameComparedWithoutCase) {
+    for (const char* name : {"user-agent", "USER-AGENT", "User-agent"}) {
+        HttpRequestView request;
+        request.headers = {{name, "curl/8"}};
+        EXPECT_FALSE(isMobileBrowser(request)) << name;
+    }
+}
+
+TEST(MobileBrowserTest, SeveralHeaderLinesAreJoinedWithNothingBetween) {
+    HttpRequestView request;
+    request.headers = {{"User-Agent", "Andr"}, {"Accept", "*/*"}, {"user-agent", "oid"}};
+    EXPECT_TRUE(isMobileBrowser(request));
+    request.headers = {{"User-Agent", "w"}, {"User-Agent", "iPad"}};
+    EXPECT_FALSE(isMobileBrowser(request));
+}
+
+TEST(MobileBrowserTest, LongHeaderValues) {
+    const std::string filler(8000, 'x');
+    EXPECT_FALSE(matchesMobileAgent(" iPhone" + filler));
+    EXPECT_TRUE(matchesMobileAgent(" iPhone" + filler + "Mobile"));
+    EXPECT_FALSE(matchesMobileAgent(filler + filler));
+    EXPECT_TRUE(matchesMobileAgent(filler + " iPad"));
+}
+
+}  // namespace
+}  // namespace korvel

@@ -1,0 +1,139 @@
+#include "test_http_client.hpp"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+namespace korvel::test {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+std::string HttpAnswer::header(std::string_view name) const {
+    for (const auto& [n, v] : headers)
+        if (headerNameEquals(n, name)) return v;
+    return {};
+}
+
+struct TestConnection::Impl {
+    asio::io_context io;
+    tcp::socket socket{io};
+    beast::flat_buffer buffer;
+
+    // Runs the started operation until `done` or the time is up; on time-out the operation
+    // is cancelled (the socket closed too when `closeOnTimeout`) and finishes with an error.
+    void runFor(std::chrono::milliseconds timeout, const bool& done, bool closeOnTimeout) {
+        io.restart();
+        io.run_for(timeout);
+        if (!done) {
+            beast::error_code ignored;
+            if (closeOnTimeout) {
+                socket.close(ignored);
+            } else {
+                socket.cancel(ignored);
+            }
+            io.restart();
+            io.run();
+        }
+    }
+};
+
+TestConnection::TestConnection(std::uint16_t port, const std::string& fromAddress)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->socket.open(tcp::v4());
+    impl_->socket.bind({asio::ip::make_address(fromAddress), 0});
+    impl_->socket.connect({asio::ip::make_address("127.0.0.1"), port});
+}
+
+TestConnection::~TestConnection() = default;
+
+bool TestConnection::sendRaw(std::string_view bytes) {
+    beast::error_code ec;
+    asio::write(impl_->socket, asio::buffer(bytes.data(), bytes.size()), ec);
+    return !ec;
+}
+
+bool TestConnection::send(std::string_view method, std::string_view target,
+                          const NameValueList& headers, unsigned version, std::string_view body) {
+    std::string req;
+    req.append(method).append(" ").append(target).append(version == 10 ? " HTTP/1.0\r\n"
+                                                                       : " HTTP/1.1\r\n");
+    req.append("Host: 127.0.0.1\r\n");
+    for (const auto& [n, v] : headers) req.append(n).append(": ").append(v).append("\r\n");
+    if (!body.empty()) req.append("Content-Length: ").append(std::to_string(body.size()) + "\r\n");
+    req.append("\r\n").append(body);
+    return sendRaw(req);
+}
+
+std::optional<HttpAnswer> TestConnection::receive(bool toHead, std::chrono::milliseconds timeout) {
+    http::response_parser<http::string_body> parser;
+    parser.skip(toHead);
+    parser.body_limit(16 * 1024 * 1024);
+    beast::error_code result;
+    bool done = false;
+    http::async_read(impl_->socket, impl_->buffer, parser, [&](beast::error_code ec, std::size_t) {
+        result = ec;
+        done = true;
+    });
+    impl_->runFor(timeout, done, true);
+    if (result) return std::nullopt;
+    const auto& res = parser.get();
+    HttpAnswer a;
+    a.status = res.result_int();
+    a.contentType = std::string(res[http::field::content_type]);
+    a.body = res.body();
+    a.keepAlive = res.keep_alive();
+    for (const auto& f : res.base())
+        a.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    return a;
+}
+
+std::optional<std::chrono::milliseconds> TestConnection::waitForClose(
+    std::chrono::milliseconds timeout) {
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::milliseconds> closedAfter;
+    bool done = false;
+    char scratch[4096];
+    std::function<void()> readMore = [&] {
+        impl_->socket.async_read_some(
+            asio::buffer(scratch), [&](beast::error_code ec, std::size_t) {
+                if (!ec) return readMore();
+                if (ec != asio::error::operation_aborted)
+                    closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start);
+                done = true;
+            });
+    };
+    if (impl_->buffer.size() > 0) impl_->buffer.consume(impl_->buffer.size());
+    readMore();
+    impl_->runFor(timeout, done, false);
+    return closedAfter;
+}
+
+std::optional<HttpAnswer> httpRequest(std::uint16_t port, std::string_view method,
+                                      std::string_view target, const NameValueList& headers,
+                                      const std::string& fromAddress) {
+    TestConnection c(port, fromAddress);
+    if (!c.send(method, target, headers)) return std::nullopt;
+    return c.receive(method == "HEAD");
+}
+
+bool canConnect(std::uint16_t port) {
+    asio::io_context io;
+    tcp::socket s(io);
+    beast::error_code ec;
+    s.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+    return !ec;
+}
+
+std::uint16_t freePort() {
+    asio::io_context io;
+    tcp::acceptor a(io, {tcp::v4(), 0});
+    return a.local_endpoint().port();
+}
+
+}  // namespace korvel::test

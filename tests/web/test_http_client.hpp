@@ -1,0 +1,64 @@
+// A small HTTP client for the server tests: real loopback connections, every wait bounded.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http_request.hpp"
+
+namespace korvel::test {
+
+using namespace std::chrono_literals;
+
+struct HttpAnswer {
+    unsigned status = 0;
+    std::string contentType;
+    std::string body;
+    NameValueList headers;
+    bool keepAlive = false;
+
+    std::string header(std::string_view name) const;
+};
+
+class TestConnection {
+  public:
+    // Connects to 127.0.0.1:port from `fromAddress` (a loopback address); throws when the
+    // connection cannot be made.
+    explicit TestConnection(std::uint16_t port, const std::string& fromAddress = "127.0.0.1");
+    ~TestConnection();
+    TestConnection(const TestConnection&) = delete;
+    TestConnection& operator=(const TestConnection&) = delete;
+
+    // Sends bytes as they are; false when the connection no longer takes them.
+    bool sendRaw(std::string_view bytes);
+    bool send(std::string_view method, std::string_view target, const NameValueList& headers = {},
+              unsigned version = 11, std::string_view body = {});
+
+    // The next answer; nothing when the connection ends or nothing comes within the time.
+    std::optional<HttpAnswer> receive(bool toHead = false, std::chrono::milliseconds timeout = 5s);
+
+    // Waits until the server closes the connection, reading and dropping whatever comes; the
+    // time it took, or nothing when it stays open for the whole time.
+    std::optional<std::chrono::milliseconds> waitForClose(std::chrono::milliseconds timeout);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One request on a new connection.
+std::optional<HttpAnswer> httpRequest(std::uint16_t port, std::string_view method,
+                                      std::string_view target, const NameValueList& headers = {},
+                                      const std::string& fromAddress = "127.0.0.1");
+
+// True when something accepts connections on 127.0.0.1:port.
+bool canConnect(std::uint16_t port);
+
+// A TCP port that nothing listens on at the moment.
+std::uint16_t freePort();
+
+}  // namespace korvel::test
