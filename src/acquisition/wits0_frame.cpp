@@ -1,5 +1,7 @@
 #include "wits0_frame.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace korvel {
@@ -38,10 +40,11 @@ std::size_t lastEndAfter(const char* buf, std::size_t from, std::size_t count) {
 
 }  // namespace
 
-FrameCut cutFrame(const char* buffer, std::size_t count) {
+FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFrom) {
     const std::size_t s = firstStart(buffer, count);
     if (s == count) return FrameCut{FrameCut::Kind::dropAll, 0, 0, count};
-    const std::size_t e = lastEndAfter(buffer, s + witsStartMarker.size(), count);
+    const std::size_t e =
+        lastEndAfter(buffer, std::max(s + witsStartMarker.size(), endSearchFrom), count);
     if (e == 0) {
         if (s == 0 && count == witsBufferSize) return FrameCut{FrameCut::Kind::overflow, 0, 0, 0};
         return FrameCut{FrameCut::Kind::carryOver, 0, 0, s};
@@ -49,13 +52,21 @@ FrameCut cutFrame(const char* buffer, std::size_t count) {
     return FrameCut{FrameCut::Kind::chunk, s, e, e};
 }
 
+// 1 for the bytes that pass the filter: LF and 0x20 to 0x7E.
+constexpr std::array<std::uint8_t, 256> passTable = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['\n'] = 1;
+    for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = 1;
+    return t;
+}();
+
 std::size_t filterFrameBytes(const char* in, std::size_t size, char* out) {
     std::size_t j = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
-        out[j] = static_cast<char>(c);
         // Branch-free: the byte is always written and kept only when it passes.
-        j += static_cast<std::size_t>((c - 0x20u) < 0x5Fu) | static_cast<std::size_t>(c == '\n');
+        out[j] = static_cast<char>(c);
+        j += passTable[c];
     }
     return j;
 }
@@ -68,7 +79,10 @@ std::string filterFrameBytes(std::string_view chunk) {
 
 WitsReceiveBuffer::Step WitsReceiveBuffer::take(std::size_t received) {
     const std::size_t m = n_ + received;
-    const FrameCut cut = cutFrame(buf_.data(), m);
+    // The carried-over bytes hold no end marker after their start marker (or none at all, when
+    // they follow a chunk): only a marker that reaches into the new bytes can be one.
+    const std::size_t tail = witsEndMarker.size() - 1;
+    const FrameCut cut = cutFrame(buf_.data(), m, n_ > tail ? n_ - tail : 0);
     Step step;
     if (cut.kind == FrameCut::Kind::overflow) {
         n_ = 0;

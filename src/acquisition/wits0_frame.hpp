@@ -28,8 +28,10 @@ struct FrameCut {
     bool operator==(const FrameCut&) const = default;
 };
 
-// Looks at the first `count` bytes of a receive buffer of witsBufferSize bytes.
-FrameCut cutFrame(const char* buffer, std::size_t count);
+// Looks at the first `count` bytes of a receive buffer of witsBufferSize bytes. A caller that
+// knows that no end marker begins before `endSearchFrom` (bytes it has looked at before) may
+// say so; the result is the same, the search shorter.
+FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFrom = 0);
 
 // The byte filter: copies the bytes that are LF or 0x20 to 0x7E, in order, to `out` (room
 // for `size` bytes) and gives their count.

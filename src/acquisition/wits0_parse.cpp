@@ -1,6 +1,7 @@
 #include "wits0_parse.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -33,11 +34,45 @@ std::optional<RecognizedLine> recognizeLine(std::string_view line) {
     return std::nullopt;
 }
 
+// The recognised lines of a frame text, in line order, handed to `f` one by one. The line
+// split passes over the text once.
+template <class F>
+void forEachRecognizedLine(std::string_view text, F&& f) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        while (p != end && isSeparator(*p)) ++p;
+        const char* const begin = p;
+        while (p != end && !isSeparator(*p)) ++p;
+        if (p == begin) continue;
+        if (auto line = recognizeLine(std::string_view(begin, static_cast<std::size_t>(p - begin))))
+            f(*line);
+    }
+}
+
 // One reading of a KORVEL line while folding: views into the frame text.
 struct PendingReading {
     ValueType vt;
     std::uint8_t d;
     std::string_view v;
+};
+
+// The newest `capacity` readings of a fold, oldest first, and how many there were in all.
+// Older ones cannot reach the record: both lists it feeds are bounded by 20.
+template <std::size_t capacity>
+class LastReadings {
+  public:
+    void push(const PendingReading& r) { ring_[count_++ % capacity] = r; }
+    std::size_t total() const { return count_; }
+    std::size_t kept() const { return std::min(count_, capacity); }
+    // The i-th kept reading, oldest first.
+    const PendingReading& operator[](std::size_t i) const {
+        return ring_[(count_ - kept() + i) % capacity];
+    }
+
+  private:
+    std::array<PendingReading, capacity> ring_{};
+    std::size_t count_ = 0;
 };
 
 KorvelParam makeParam(UtcTime t, std::uint8_t d, std::string_view v) {
@@ -49,8 +84,8 @@ KorvelParam makeParam(UtcTime t, std::uint8_t d, std::string_view v) {
 struct FoldState {
     std::optional<std::string_view> zaboy, otkl0, otklDelta;
     std::optional<PendingReading> zen, az;
-    std::vector<PendingReading> toolface;  // oldest first
-    std::vector<PendingReading> items;     // oldest first
+    LastReadings<inclinCnt> toolface;
+    LastReadings<maxLastList> items;
 
     void apply(const RecognizedLine& line) {
         switch (line.kind) {
@@ -73,10 +108,10 @@ struct FoldState {
         const std::optional<KorvelPayload> p = readKorvelPayload(payload);
         if (!p) return;
         const PendingReading r{p->vt, p->d, p->v};
-        if (vtForItms(r.vt)) items.push_back(r);
+        if (vtForItms(r.vt)) items.push(r);
         switch (r.vt) {
             case vtOtkl:
-                toolface.push_back(r);
+                toolface.push(r);
                 break;
             case vtZen:
                 zen = r;
@@ -99,11 +134,11 @@ KorvelParam paramOr(const std::optional<PendingReading>& set, UtcTime t, const K
 }
 
 // Each new toolface reading is pushed at the head; the list keeps its length.
-InclList pushReadings(const std::vector<PendingReading>& newest, UtcTime t, const InclList& old) {
+InclList pushReadings(const LastReadings<inclinCnt>& added, UtcTime t, const InclList& old) {
     InclList out;
-    const std::size_t k = std::min(newest.size(), out.size());
+    const std::size_t k = added.kept();
     for (std::size_t i = 0; i < k; ++i) {
-        const PendingReading& r = newest[newest.size() - 1 - i];
+        const PendingReading& r = added[k - 1 - i];
         out[i] = makeParam(t, r.d, r.v);
     }
     for (std::size_t i = k; i < out.size(); ++i) out[i] = old[i - k];
@@ -111,17 +146,20 @@ InclList pushReadings(const std::vector<PendingReading>& newest, UtcTime t, cons
 }
 
 // Each new item is appended at the end, the oldest dropped first while the list holds
-// maxLastList items or more: the result is the tail of the old items followed by the new.
-std::vector<KorvelItem> appendItems(const std::vector<PendingReading>& added, UtcTime t,
+// maxLastList items or more: the result is the tail of the old items followed by the new, at
+// most maxLastList in all (also for a list that somehow held more).
+std::vector<KorvelItem> appendItems(const LastReadings<maxLastList>& added, UtcTime t,
                                     const std::vector<KorvelItem>& old) {
     const std::size_t bound = static_cast<std::size_t>(maxLastList);
-    const std::size_t total = old.size() + added.size();
-    const std::size_t keep = old.size() > bound ? old.size() : std::min(total, bound);
+    const std::size_t total = old.size() + added.total();
+    const std::size_t keep = std::min(total, bound);
     std::vector<KorvelItem> out;
     out.reserve(keep);
     const std::size_t skip = total - keep;  // from the front of old ++ added
     for (std::size_t i = skip; i < old.size(); ++i) out.push_back(old[i]);
-    for (std::size_t i = skip > old.size() ? skip - old.size() : 0; i < added.size(); ++i) {
+    // The added readings needed are the newest, at most `bound`: LastReadings keeps them all.
+    const std::size_t fromAdded = keep - (skip < old.size() ? old.size() - skip : 0);
+    for (std::size_t i = added.kept() - fromAdded; i < added.kept(); ++i) {
         const PendingReading& r = added[i];
         out.push_back(KorvelItem{r.vt, makeParam(t, r.d, r.v)});
     }
@@ -137,16 +175,7 @@ std::string_view takeDigits(std::string_view s) {
 }
 
 RecognizedLines lineLoop(std::string_view rest, RecognizedLines acc) {
-    const char* p = rest.data();
-    const char* const end = p + rest.size();
-    while (p != end) {
-        while (p != end && isSeparator(*p)) ++p;
-        const char* const begin = p;
-        while (p != end && !isSeparator(*p)) ++p;
-        if (p == begin) continue;
-        if (auto line = recognizeLine(std::string_view(begin, static_cast<std::size_t>(p - begin))))
-            acc.push_back(*line);
-    }
+    forEachRecognizedLine(rest, [&](const RecognizedLine& line) { acc.push_back(line); });
     return acc;
 }
 
@@ -179,16 +208,16 @@ std::optional<KorvelPayload> readKorvelPayload(std::string_view s) {
 }
 
 CurInfo updateInfo(std::string_view frameText, UtcTime t, const CurInfo& info) {
-    const RecognizedLines lines = recognization(frameText);
+    // The left fold over the recognised lines, taken as the line loop gives them.
     FoldState st;
-    for (const RecognizedLine& line : lines) st.apply(line);
+    forEachRecognizedLine(frameText, [&](const RecognizedLine& line) { st.apply(line); });
 
     return CurInfo{
         info.tz,
         paramOr(st.zen, t, info.zen),
         paramOr(st.az, t, info.az),
-        st.toolface.empty() ? info.incl : pushReadings(st.toolface, t, info.incl),
-        st.items.empty() ? info.itms : appendItems(st.items, t, info.itms),
+        st.toolface.total() == 0 ? info.incl : pushReadings(st.toolface, t, info.incl),
+        st.items.total() == 0 ? info.itms : appendItems(st.items, t, info.itms),
         info.srcIsOnline,
         textOr(st.zaboy, info.zaboy),
         textOr(st.otkl0, info.otkl0),
