@@ -2,6 +2,7 @@
 """Runs the real KorvelHTTP executable (POSIX build) and checks what its window side does as a
 whole: the tray balloon line at start, a second copy that gives way at once, and the ends
 through the hidden window (SIGTERM and SIGINT)."""
+import http.client
 import os
 import signal
 import socket
@@ -11,6 +12,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 
 PROGRAM = None
 CFG = "KorvelHTTP.config.xml"
@@ -105,6 +107,30 @@ class ProgramShellTest(unittest.TestCase):
                 self.assertIsNone(first.proc.poll(), "the running copy is not touched")
         first.proc.send_signal(signal.SIGTERM)
         self.assertEqual(first.wait(), 0)
+
+    def test_stop_from_the_local_computer_ends_with_status_0(self):
+        first = self.start_first()
+        url = "http://127.0.0.1:%d/" % self.port
+        deadline = time.time() + WAIT
+        while True:  # the server thread starts after the window
+            try:
+                with urllib.request.urlopen(url, timeout=WAIT) as r:
+                    break
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.05)
+        # The web server asks for termination before it writes the stopping page, so the
+        # process may end before the page is out: a closed connection is let pass here, any
+        # answer that does come must be the stopping page.
+        try:
+            with urllib.request.urlopen(url + "stop", timeout=WAIT) as r:
+                self.assertEqual(r.status, 200)
+                self.assertIn("Сервер останавливается ...", r.read().decode("utf-8"))
+        except (http.client.RemoteDisconnected, ConnectionResetError):
+            print("note: the program ended before its stopping page was sent", file=sys.stderr)
+        self.assertEqual(first.wait(), 0)
+        self.assertEqual(first.stderr_lines(), [self.balloon])
 
     def test_mark_vanishes_with_the_program(self):
         first = self.start_first()
