@@ -25,7 +25,7 @@ EXPECTED = {
     (RT_GROUP_ICON, "MAINICO", NEUTRAL), (RT_ICON, 50, NEUTRAL),
 }
 
-ENTRY = re.compile(r"^[0-9a-f]+ ( +)Entry: (?:name: \[[^\]]*\]: (\S+)|ID: 0x([0-9a-f]+)), Value")
+ENTRY = re.compile(r"^[0-9a-f]+ ( +)Entry: (?:name: \[[^\]]*\]: (\S+)|ID: (?:0x)?([0-9a-f]+)), Value")
 
 
 def resources(dump):

@@ -7,9 +7,7 @@ cd "$root"
 status=0
 
 echo "--- shell: the 32-bit executable"
-if [ ! -f build/win32/KorvelHTTP.exe ]; then
-  cmake --preset win32 >/dev/null && cmake --build --preset win32 || exit 1
-fi
+cmake --preset win32 >/dev/null && cmake --build --preset win32 --target KorvelHTTP || exit 1
 python3 tests/shell/check_win32_exe.py build/win32/KorvelHTTP.exe || status=1
 
 echo "--- shell: the Windows twin under Wine"

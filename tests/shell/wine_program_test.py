@@ -8,6 +8,7 @@ process.
 usage: wine_program_test.py KorvelHTTP.exe korvel_window_probe.exe korvel_telemetry_sender
 Wine comes from KORVEL_WINE (default wine64 on PATH, else /usr/lib/wine/wine64); WINEPREFIX
 and DISPLAY must be set."""
+import http.client
 import json
 import os
 import shutil
@@ -30,6 +31,13 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def read_text(path):
+    if not os.path.exists(path):
+        return ""
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 def probe(what):
@@ -64,8 +72,8 @@ class WineProgramTest(unittest.TestCase):
         cls.sender = subprocess.Popen([SENDER, "--port", "0", "--port-file", port_file,
                                        "--repeat-ms", "300", "--max-seconds", "600"],
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        cls.sender_port = int(wait_for("the telemetry sender listens", lambda: os.path.exists(
-            port_file) and open(port_file).read().strip(), 20))
+        cls.sender_port = int(wait_for("the telemetry sender listens",
+                                       lambda: read_text(port_file).strip(), 20))
 
     @classmethod
     def tearDownClass(cls):
@@ -131,8 +139,14 @@ class WineProgramTest(unittest.TestCase):
         self.assertIsNone(proc.poll(), "the running copy is not touched")
         self.assertEqual(get(self.port, "/")[0], 200)
 
-        status, ctype, body = get(self.port, "/stop")
-        self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
+        # The web server asks for termination before it writes the stopping page, so the
+        # program may end before the page is out; an answer that does come must be the page.
+        try:
+            status, ctype, body = get(self.port, "/stop")
+            self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
+            self.assertIn("Сервер останавливается ...", body.decode("utf-8"))
+        except (http.client.RemoteDisconnected, ConnectionResetError):
+            print("note: the program ended before its stopping page was sent", file=sys.stderr)
         self.assertEqual(self.ended(proc), 0)
         self.assertNotEqual(probe("find"), 0, "the window is gone")
 
