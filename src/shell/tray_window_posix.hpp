@@ -1,0 +1,39 @@
+// The windows of the POSIX layer: records in a table of the process, served by the main
+// thread's message queue (message_queue_posix.hpp). While it lives, each window holds its
+// single-instance mark: a datagram socket bound in the abstract Unix namespace under a name
+// made of its class name and title, which vanishes with the window or the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "message_queue_posix.hpp"
+#include "win_messages.hpp"
+
+namespace korvel {
+
+// The abstract socket address of a window's mark: a 0 byte, the class name, a 0 byte, the
+// title.
+std::string windowMarkName(const std::string& className, const std::string& title);
+
+// A window of this process with that class name and title, else a handle that stands for
+// another process's window when its mark exists, else null. Never disturbs the window.
+WindowHandle findPosixWindow(const std::string& className, const std::string& title);
+
+// DestroyWindow: the window procedure gets WM_DESTROY, then the window and its mark are gone.
+// False for a handle that is no live window.
+bool destroyWindow(WindowHandle wnd);
+
+// Posts `msg` to every live window of the process; the number of windows.
+std::size_t postToEveryWindow(std::uint32_t msg);
+
+// DispatchMessageW: hands the message to its window's procedure; a message for no live window
+// is dropped.
+void dispatchMessage(const QueuedMessage& m);
+
+// SIGINT and SIGTERM post WM_CLOSE to every window; with no window left they end the process
+// as they would by default. Installed once; raises WinApiError "CreateWindowEx".
+void installCloseSignals();
+
+}  // namespace korvel

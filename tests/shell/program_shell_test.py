@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Runs the real KorvelHTTP executable (POSIX build) and checks what its window side does as a
+whole: the tray balloon line at start, a second copy that gives way at once, and the ends
+through the hidden window (SIGTERM and SIGINT)."""
+import http.client
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+PROGRAM = None
+CFG = "KorvelHTTP.config.xml"
+WAIT = 15  # seconds for anything that must happen "at once"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Program:
+    """One run of the program in a folder, with its standard error collected line by line."""
+
+    def __init__(self, folder, *args):
+        self.proc = subprocess.Popen([PROGRAM, *args], cwd=folder, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.lines = []
+        self.cond = threading.Condition()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in self.proc.stderr:
+            with self.cond:
+                self.lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+                self.cond.notify_all()
+
+    def wait_line(self, text, timeout=WAIT):
+        with self.cond:
+            return self.cond.wait_for(lambda: text in self.lines, timeout)
+
+    def wait(self, timeout=WAIT):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stderr_lines(self):
+        self.reader.join(timeout=WAIT)
+        with self.cond:
+            return list(self.lines)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.reader.join(timeout=WAIT)
+        self.proc.stderr.close()
+
+
+class ProgramShellTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.port = free_port()
+        self.folder = os.path.join(self.dir.name, "first")
+        os.mkdir(self.folder)
+        with open(os.path.join(self.folder, CFG), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0"?>\n<KorvelHTTP HTTP_port="%d" KorvelHost="127.0.0.1" '
+                    'KorvelPort="%d"/>\n' % (self.port, free_port()))
+        self.balloon = "Вызывайте в браузере: http://127.0.0.1:%d/info" % self.port
+
+    def start_first(self):
+        first = Program(self.folder, "--NoHideConsole")
+        self.addCleanup(first.kill)
+        self.assertTrue(first.wait_line(self.balloon), "the tray icon was not added")
+        return first
+
+    def test_signals_close_the_window_and_end_with_status_0(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                first = self.start_first()
+                first.proc.send_signal(sig)
+                self.assertEqual(first.wait(), 0)
+                self.assertEqual(first.stderr_lines(), [self.balloon],
+                                 "the balloon once, and no failure report")
+
+    def test_second_copy_gives_way_at_once(self):
+        first = self.start_first()
+        for args in ((), ("--NoHideConsole",)):
+            with self.subTest(args=args):
+                folder = tempfile.mkdtemp(dir=self.dir.name)
+                second = Program(folder, *args)
+                self.addCleanup(second.kill)
+                self.assertEqual(second.wait(), 0)
+                # It ends before reading its configuration: no file is written in its folder,
+                # so no port is opened either, and no tray icon is added.
+                self.assertEqual(os.listdir(folder), [])
+                self.assertEqual(second.stderr_lines(), [])
+                self.assertIsNone(first.proc.poll(), "the running copy is not touched")
+        first.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(first.wait(), 0)
+
+    def test_stop_from_the_local_computer_ends_with_status_0(self):
+        first = self.start_first()
+        url = "http://127.0.0.1:%d/" % self.port
+        deadline = time.time() + WAIT
+        while True:  # the server thread starts after the window
+            try:
+                with urllib.request.urlopen(url, timeout=WAIT) as r:
+                    break
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.05)
+        # The web server asks for termination before it writes the stopping page, so the
+        # process may end before the page is out: a closed connection is let pass here, any
+        # answer that does come must be the stopping page.
+        try:
+            with urllib.request.urlopen(url + "stop", timeout=WAIT) as r:
+                self.assertEqual(r.status, 200)
+                self.assertIn("Сервер останавливается ...", r.read().decode("utf-8"))
+        except (http.client.RemoteDisconnected, ConnectionResetError):
+            print("note: the program ended before its stopping page was sent", file=sys.stderr)
+        self.assertEqual(first.wait(), 0)
+        self.assertEqual(first.stderr_lines(), [self.balloon])
+
+    def test_mark_vanishes_with_the_program(self):
+        first = self.start_first()
+        first.proc.kill()  # not even a chance to clean up
+        first.wait()
+        again = self.start_first()
+        again.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(again.wait(), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "find_window.hpp"
+#include "notify_capture.hpp"
+#include "tray_icon.hpp"
+
+namespace korvel {
+namespace {
+
+TEST(TrayRefusedTest, RefusedIconGivesNothingButTheWindowStays) {
+    test::captureShell();
+    test::shellAccepts = false;
+    const auto tray = trayIconInit(terminatorInit(), "http://127.0.0.1/info");
+    EXPECT_FALSE(tray.has_value());
+    ASSERT_EQ(test::sentRecords.size(), 1u) << "the shell was asked once";
+    EXPECT_EQ(test::sentRecords[0].message, nIM_ADD);
+    const WindowHandle wnd = test::sentRecords[0].record.hWnd;
+    EXPECT_NE(wnd, nullptr);
+    EXPECT_EQ(findWindow("KorvelHTTP", "KorvelHTTP"), wnd) << "the window can still be found";
+}
+
+}  // namespace
+}  // namespace korvel
