@@ -30,7 +30,9 @@ std::string_view valueOf(const rapidxml::xml_base<>* n) {
     return std::string_view(n->value(), n->value_size());
 }
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool isXmlChar(unsigned long cp) {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
@@ -53,11 +55,16 @@ std::optional<std::string> decodeReferences(std::string_view raw) {
         if (semi == std::string_view::npos) return std::nullopt;
         const std::string_view ref = raw.substr(i + 1, semi - i - 1);
         i = semi;
-        if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "amp") out += '&';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
+        if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "amp")
+            out += '&';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
         else if (ref.size() >= 2 && ref[0] == '#') {
             const bool hex = ref[1] == 'x';
             const std::string_view digits = ref.substr(hex ? 2 : 1);
@@ -65,10 +72,14 @@ std::optional<std::string> decodeReferences(std::string_view raw) {
             unsigned long cp = 0;
             for (char d : digits) {
                 int v;
-                if (d >= '0' && d <= '9') v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-                else return std::nullopt;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
+                else
+                    return std::nullopt;
                 cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v);
             }
             if (!isXmlChar(cp)) return std::nullopt;
@@ -96,8 +107,8 @@ std::int32_t readInteger(std::string_view name, std::string_view text) {
                  std::string(text) + "\"");
         magnitude = magnitude * 10 + (text[i] - '0');
         if (magnitude > 2147483648LL)
-            fail("attribute \"" + std::string(name) + "\" is out of range: \"" +
-                 std::string(text) + "\"");
+            fail("attribute \"" + std::string(name) + "\" is out of range: \"" + std::string(text) +
+                 "\"");
     }
     const long long value = negative ? -magnitude : magnitude;
     if (value > 2147483647LL)
@@ -128,7 +139,9 @@ std::string cfgFilePathIn(const std::string& directory) {
     return directory + pathSeparator + std::string(cfgFileName);
 }
 
-std::string cfgFilePath() { return cfgFilePathIn(currentDirectory()); }
+std::string cfgFilePath() {
+    return cfgFilePathIn(currentDirectory());
+}
 
 std::string xpProgCfgWrite(const ProgCfg& cfg) {
     rapidxml::xml_document<> doc;
@@ -136,16 +149,16 @@ std::string xpProgCfgWrite(const ProgCfg& cfg) {
     decl->append_attribute(doc.allocate_attribute("version", "1.0"));
     decl->append_attribute(doc.allocate_attribute("encoding", "UTF-8"));
     doc.append_node(decl);
-    auto* root = doc.allocate_node(rapidxml::node_element, rootName.data(), nullptr,
-                                   rootName.size());
+    auto* root =
+        doc.allocate_node(rapidxml::node_element, rootName.data(), nullptr, rootName.size());
     const std::string http = std::to_string(cfg.httpPort);
     const std::string src = std::to_string(cfg.srcPort);
     root->append_attribute(doc.allocate_attribute(attrHttpPort.data(), http.c_str(),
                                                   attrHttpPort.size(), http.size()));
     root->append_attribute(doc.allocate_attribute(attrHost.data(), cfg.srcHost.c_str(),
                                                   attrHost.size(), cfg.srcHost.size()));
-    root->append_attribute(doc.allocate_attribute(attrSrcPort.data(), src.c_str(),
-                                                  attrSrcPort.size(), src.size()));
+    root->append_attribute(
+        doc.allocate_attribute(attrSrcPort.data(), src.c_str(), attrSrcPort.size(), src.size()));
     doc.append_node(root);
     std::string out;
     rapidxml::print(std::back_inserter(out), doc);  // indented
@@ -177,8 +190,8 @@ ProgCfg xpProgCfgRead(std::string document) {
     std::optional<std::string> http, host, src;
     for (auto* a = root->first_attribute(); a; a = a->next_attribute()) {
         const std::string_view name = nameOf(a);
-        std::optional<std::string>* slot = name == attrHttpPort ? &http
-                                           : name == attrHost   ? &host
+        std::optional<std::string>* slot = name == attrHttpPort  ? &http
+                                           : name == attrHost    ? &host
                                            : name == attrSrcPort ? &src
                                                                  : nullptr;
         if (!slot) fail("unexpected attribute \"" + std::string(name) + "\"");
@@ -188,8 +201,8 @@ ProgCfg xpProgCfgRead(std::string document) {
         if (decoded->empty()) fail("attribute \"" + std::string(name) + "\" is empty");
         *slot = std::move(decoded);
     }
-    for (auto [slot, name] : {std::pair{&http, attrHttpPort}, std::pair{&host, attrHost},
-                              std::pair{&src, attrSrcPort}})
+    for (auto [slot, name] :
+         {std::pair{&http, attrHttpPort}, std::pair{&host, attrHost}, std::pair{&src, attrSrcPort}})
         if (!*slot) fail("attribute \"" + std::string(name) + "\" is missing");
 
     ProgCfg cfg;

@@ -22,7 +22,7 @@ inline constexpr std::string_view cfgFileName = "KorvelHTTP.config.xml";
 
 // Raised when an existing configuration file does not yield exactly one record.
 class ConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

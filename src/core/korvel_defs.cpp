@@ -29,7 +29,9 @@ ParamTxt str2ParamTxt(std::u32string_view text) {
     return out;
 }
 
-ParamTxt witsToParamTxt(std::string_view bytes) { return ParamTxt(bytes.begin(), bytes.end()); }
+ParamTxt witsToParamTxt(std::string_view bytes) {
+    return ParamTxt(bytes.begin(), bytes.end());
+}
 
 CurInfo newCurInfo() {
     CurInfo info;
@@ -53,13 +55,21 @@ void InfoHolder::put(CurInfo next) {
     // the old record is released outside the lock, by `fresh` going out of scope
 }
 
-InfoHolderPtr initInfo() { return std::make_shared<InfoHolder>(newCurInfo()); }
+InfoHolderPtr initInfo() {
+    return std::make_shared<InfoHolder>(newCurInfo());
+}
 
-std::shared_ptr<const CurInfo> getInfo(const InfoHolderPtr& holder) { return holder->get(); }
+std::shared_ptr<const CurInfo> getInfo(const InfoHolderPtr& holder) {
+    return holder->get();
+}
 
-void putInfo(const InfoHolderPtr& holder, CurInfo next) { holder->put(std::move(next)); }
+void putInfo(const InfoHolderPtr& holder, CurInfo next) {
+    holder->put(std::move(next));
+}
 
-bool isParamPresent(const KorvelParam& p) { return p.t != nullTime; }
+bool isParamPresent(const KorvelParam& p) {
+    return p.t != nullTime;
+}
 
 std::string getShortTime(const TimeZone& tz, UtcTime t) {
     using namespace std::chrono;

@@ -58,8 +58,8 @@ struct CurInfo {
     TimeZone tz;
     KorvelParam zen;
     KorvelParam az;
-    InclList incl;                  // newest first, always inclinCnt entries
-    std::vector<KorvelItem> itms;   // oldest first, at most maxLastList entries
+    InclList incl;                 // newest first, always inclinCnt entries
+    std::vector<KorvelItem> itms;  // oldest first, at most maxLastList entries
     bool srcIsOnline = false;
     ParamTxt zaboy;
     ParamTxt otkl0 = "0";
@@ -75,12 +75,12 @@ CurInfo newCurInfo();
 
 // The one shared cell that always holds one immutable CurInfo.
 class InfoHolder {
-public:
+  public:
     explicit InfoHolder(CurInfo first);
     std::shared_ptr<const CurInfo> get() const;
     void put(CurInfo next);
 
-private:
+  private:
     mutable std::mutex m_;
     std::shared_ptr<const CurInfo> cur_;
 };

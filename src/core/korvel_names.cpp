@@ -13,17 +13,15 @@ struct VtRow {
 
 // Codes 0 to 42; every higher code is nameless and outside the list.
 constexpr std::array<VtRow, 43> vtTable{{
-    {"Синхр", true},  {"", false},       {"", false},      {"Заб", false},
-    {"Откл", true},   {"Зенит", true},   {"Азим", true},   {"Темп", true},
-    {"Гамм", true},   {"Обор", true},    {"Rпл", true},    {"Вибр", true},
-    {"Давл", true},   {"ДавлВ", true},   {"Резис", true},  {"Uбатт", true},
-    {"Rгр", true},    {"Uбтт", false},   {"ТипОп", false}, {"ОтклТ", false},
-    {"КоррО", false}, {"КоррЗ", false},  {"КоррА", false}, {"Магн!", true},
-    {"Вибр!", true},  {"", true},        {"Ампл", true},   {"Rнапр", true},
-    {"", true},       {"Стат", true},    {"", false},      {"ДМК", false},
-    {"МП", true},     {"КЗам", false},   {"УзПол", false}, {"", false},
-    {"Gx", true},     {"Gy", true},      {"Gz", true},     {"Bx", true},
-    {"By", true},     {"Bz", true},      {"КДС", true},
+    {"Синхр", true},  {"", false},      {"", false},      {"Заб", false},   {"Откл", true},
+    {"Зенит", true},  {"Азим", true},   {"Темп", true},   {"Гамм", true},   {"Обор", true},
+    {"Rпл", true},    {"Вибр", true},   {"Давл", true},   {"ДавлВ", true},  {"Резис", true},
+    {"Uбатт", true},  {"Rгр", true},    {"Uбтт", false},  {"ТипОп", false}, {"ОтклТ", false},
+    {"КоррО", false}, {"КоррЗ", false}, {"КоррА", false}, {"Магн!", true},  {"Вибр!", true},
+    {"", true},       {"Ампл", true},   {"Rнапр", true},  {"", true},       {"Стат", true},
+    {"", false},      {"ДМК", false},   {"МП", true},     {"КЗам", false},  {"УзПол", false},
+    {"", false},      {"Gx", true},     {"Gy", true},     {"Gz", true},     {"Bx", true},
+    {"By", true},     {"Bz", true},     {"КДС", true},
 }};
 
 std::array<std::string, 256> buildNames() {
@@ -39,7 +37,9 @@ std::array<std::string, 256> buildNames() {
 
 }  // namespace
 
-bool vtForItms(ValueType code) { return code < vtTable.size() && vtTable[code].forItms; }
+bool vtForItms(ValueType code) {
+    return code < vtTable.size() && vtTable[code].forItms;
+}
 
 const std::string& getParamShortName(ValueType code) {
     static const std::array<std::string, 256> names = buildNames();  // built once, thread-safe

@@ -6,9 +6,9 @@
 
 #include "command_line.hpp"
 #include "config.hpp"
+#include "http_server.hpp"
 #include "korvel_defs.hpp"
 #include "module_resources.hpp"
-#include "http_server.hpp"
 #include "shell.hpp"
 #include "socket_layer.hpp"
 #include "terminator.hpp"

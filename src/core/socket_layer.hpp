@@ -4,12 +4,12 @@
 namespace korvel {
 
 class SocketLayer {
-public:
+  public:
     // Starts the layer; false when it cannot be started with the version the program needs.
     bool start();
     ~SocketLayer();
 
-private:
+  private:
     bool started_ = false;
 };
 

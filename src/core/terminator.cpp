@@ -43,7 +43,9 @@ TerminatorData terminatorInit(WindowHandle wnd) {
     return TerminatorData{std::make_shared<TerminatorCells>(), std::this_thread::get_id(), wnd};
 }
 
-TerminatorData terminatorInit() { return terminatorInit(nullptr); }
+TerminatorData terminatorInit() {
+    return terminatorInit(nullptr);
+}
 
 TerminatorData terminatorSetMainWnd(const TerminatorData& td, WindowHandle wnd) {
     TerminatorData copy = td;
@@ -63,7 +65,9 @@ std::int32_t terminatorGetInitStep(const TerminatorData& td) {
     return td.cells->initStep;
 }
 
-bool terminatorIsActive(const TerminatorData& td) { return td.cells->flag.load(); }
+bool terminatorIsActive(const TerminatorData& td) {
+    return td.cells->flag.load();
+}
 
 void terminatorTerminate(const TerminatorData& td, std::int32_t n) {
     td.cells->flag.store(true);
@@ -82,8 +86,12 @@ void terminatorTerminate(const TerminatorData& td, std::int32_t n) {
     }).detach();
 }
 
-void terminatorWait(const TerminatorData& td) { td.cells->waitEv.wait(); }
+void terminatorWait(const TerminatorData& td) {
+    td.cells->waitEv.wait();
+}
 
-void setMainThreadKiller(MainThreadKiller killer) { mainThreadKiller.store(killer); }
+void setMainThreadKiller(MainThreadKiller killer) {
+    mainThreadKiller.store(killer);
+}
 
 }  // namespace korvel

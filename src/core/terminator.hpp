@@ -15,13 +15,13 @@ namespace korvel {
 
 // A one-shot event carrying a Boolean: once set it stays set and wakes every waiter.
 class OneShotEvent {
-public:
+  public:
     // Sets the event with `value` unless it is set already; never waits.
     void trySet(bool value);
     bool isSet() const;
     bool wait() const;
 
-private:
+  private:
     mutable std::mutex m_;
     mutable std::condition_variable cv_;
     bool set_ = false;

@@ -99,11 +99,17 @@ std::wstring toWide(std::string_view utf8) {
     }
 }
 
-std::u16string toUtf16(std::string_view utf8) { return encodeUtf16<std::u16string>(utf8); }
+std::u16string toUtf16(std::string_view utf8) {
+    return encodeUtf16<std::u16string>(utf8);
+}
 
-std::string fromWide(std::wstring_view wide) { return decodeUtf16(wide); }
+std::string fromWide(std::wstring_view wide) {
+    return decodeUtf16(wide);
+}
 
-std::string fromUtf16(std::u16string_view units) { return decodeUtf16(units); }
+std::string fromUtf16(std::u16string_view units) {
+    return decodeUtf16(units);
+}
 
 bool decodeUtf8(std::string_view utf8, std::u32string& out) {
     out.clear();

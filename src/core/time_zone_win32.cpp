@@ -18,8 +18,8 @@ TimeZone currentTimeZone() {
     };
     const long long diff100ns = asInt(local) - asInt(utc);
     // the bias is a whole number of minutes; round away the instant between the two reads
-    const long long minutes = (diff100ns + (diff100ns >= 0 ? 300000000LL : -300000000LL)) /
-                              600000000LL;
+    const long long minutes =
+        (diff100ns + (diff100ns >= 0 ? 300000000LL : -300000000LL)) / 600000000LL;
     return TimeZone{std::chrono::seconds(minutes * 60)};
 }
 

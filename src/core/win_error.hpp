@@ -8,13 +8,13 @@
 namespace korvel {
 
 class WinApiError : public std::runtime_error {
-public:
+  public:
     WinApiError(std::string call, unsigned long code, const std::string& message)
         : std::runtime_error(call + ": " + message), call_(std::move(call)), code_(code) {}
     const std::string& call() const noexcept { return call_; }
     unsigned long code() const noexcept { return code_; }
 
-private:
+  private:
     std::string call_;
     unsigned long code_;
 };

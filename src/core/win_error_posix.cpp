@@ -9,6 +9,8 @@ std::string systemErrorMessage(unsigned long code) {
     return std::strerror(static_cast<int>(code));
 }
 
-void raiseLastError(const std::string& call) { raiseError(call, static_cast<unsigned long>(errno)); }
+void raiseLastError(const std::string& call) {
+    raiseError(call, static_cast<unsigned long>(errno));
+}
 
 }  // namespace korvel

@@ -22,9 +22,8 @@ std::string bigDigitPage(const HttpRequestView& request, const CurInfo& info,
 // Information page.
 std::string infoSettingsBlock(const TemplateForest& infoPg, const ProgCfg& cfg,
                               std::string_view clientAddress, std::string_view currentDir);
-std::string infoPage(std::string_view pageTitle, const ProgCfg& cfg,
-                     std::string_view clientAddress, std::string_view currentDir,
-                     const TemplateForest& infoPg);
+std::string infoPage(std::string_view pageTitle, const ProgCfg& cfg, std::string_view clientAddress,
+                     std::string_view currentDir, const TemplateForest& infoPg);
 
 // Pages of two top-level nodes: node 0, the title, node 1.
 std::string simplePage(const TemplateForest& forest, const ProgCfg& cfg);

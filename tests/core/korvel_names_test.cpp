@@ -15,17 +15,17 @@ struct NameRow {
 
 // The whole vocabulary of the codes 0 to 42.
 const NameRow kNames[] = {
-    {0, "Синхр", true},  {1, "№1", false},     {2, "№2", false},     {3, "Заб", false},
-    {4, "Откл", true},   {5, "Зенит", true},   {6, "Азим", true},    {7, "Темп", true},
-    {8, "Гамм", true},   {9, "Обор", true},    {10, "Rпл", true},    {11, "Вибр", true},
-    {12, "Давл", true},  {13, "ДавлВ", true},  {14, "Резис", true},  {15, "Uбатт", true},
-    {16, "Rгр", true},   {17, "Uбтт", false},  {18, "ТипОп", false}, {19, "ОтклТ", false},
+    {0, "Синхр", true},   {1, "№1", false},     {2, "№2", false},     {3, "Заб", false},
+    {4, "Откл", true},    {5, "Зенит", true},   {6, "Азим", true},    {7, "Темп", true},
+    {8, "Гамм", true},    {9, "Обор", true},    {10, "Rпл", true},    {11, "Вибр", true},
+    {12, "Давл", true},   {13, "ДавлВ", true},  {14, "Резис", true},  {15, "Uбатт", true},
+    {16, "Rгр", true},    {17, "Uбтт", false},  {18, "ТипОп", false}, {19, "ОтклТ", false},
     {20, "КоррО", false}, {21, "КоррЗ", false}, {22, "КоррА", false}, {23, "Магн!", true},
-    {24, "Вибр!", true}, {25, "№25", true},    {26, "Ампл", true},   {27, "Rнапр", true},
-    {28, "№28", true},   {29, "Стат", true},   {30, "№30", false},   {31, "ДМК", false},
-    {32, "МП", true},    {33, "КЗам", false},  {34, "УзПол", false}, {35, "№35", false},
-    {36, "Gx", true},    {37, "Gy", true},     {38, "Gz", true},     {39, "Bx", true},
-    {40, "By", true},    {41, "Bz", true},     {42, "КДС", true},    {43, "№43", false},
+    {24, "Вибр!", true},  {25, "№25", true},    {26, "Ампл", true},   {27, "Rнапр", true},
+    {28, "№28", true},    {29, "Стат", true},   {30, "№30", false},   {31, "ДМК", false},
+    {32, "МП", true},     {33, "КЗам", false},  {34, "УзПол", false}, {35, "№35", false},
+    {36, "Gx", true},     {37, "Gy", true},     {38, "Gz", true},     {39, "Bx", true},
+    {40, "By", true},     {41, "Bz", true},     {42, "КДС", true},    {43, "№43", false},
     {200, "№200", false}, {255, "№255", false},
 };
 

@@ -10,7 +10,9 @@ namespace korvel {
 namespace {
 
 std::atomic<int> killerCalls{0};
-void countingKiller(std::thread::id, std::int32_t) { ++killerCalls; }
+void countingKiller(std::thread::id, std::int32_t) {
+    ++killerCalls;
+}
 
 TEST(TerminatorTest, CopiesShareFlagEventAndCounter) {
     const TerminatorData first = terminatorInit();
