@@ -130,14 +130,16 @@ class EndToEndTest(unittest.TestCase):
     def test_stop_from_the_loopback_address(self):
         wait_until(lambda: get(self.http_port, "/toolface.json")[0] == 200, 15,
                    "the server answers")
-        status, _, page = get(self.http_port, "/stop")
-        self.assertEqual(status, 200)
-        self.assertIn("/server_was_shutdown", page.decode("utf-8"))
-        # with the window message loop the program ends by itself, with status 0
+        # The server asks for termination before it writes the stopping page, so the program
+        # may end before the page is out; an answer that does come must be the stopping page.
         try:
-            self.assertEqual(self.program.wait(timeout=10), 0)
-        except subprocess.TimeoutExpired:
-            self.assertIsNone(self.program.poll())  # no message loop in this build: still up
+            status, _, page = get(self.http_port, "/stop")
+            self.assertEqual(status, 200)
+            self.assertIn("/server_was_shutdown", page.decode("utf-8"))
+        except (http.client.RemoteDisconnected, ConnectionResetError):
+            print("note: the program ended before its stopping page was sent", file=sys.stderr)
+        # the window message loop returns and the program ends by itself, with status 0
+        self.assertEqual(self.program.wait(timeout=10), 0)
 
 
 if __name__ == "__main__":
