@@ -4,23 +4,18 @@ configuration file: the default file when there is none, exit status 1 with one 
 standard error for each kind of bad file (the file left byte for byte as it was), and the
 defaults when a directory has the file's name."""
 import os
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_run import end_process, free_port, wait_until  # noqa: E402
+
 PROGRAM = None
 CFG = "KorvelHTTP.config.xml"
 START_WAIT = 10  # seconds for a start-up that must go on running
-
-
-def free_port():
-    import socket
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class ProgramConfigTest(unittest.TestCase):
@@ -33,24 +28,11 @@ class ProgramConfigTest(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
 
-    def stop(self, proc):
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        proc.stdout.close()
-        proc.stderr.close()
-
     def test_missing_file_is_written_with_the_defaults(self):
         proc = self.start()
-        self.addCleanup(self.stop, proc)
+        self.addCleanup(end_process, proc)
         path = os.path.join(self.dir.name, CFG)
-        deadline = time.time() + START_WAIT
-        while not os.path.exists(path) and time.time() < deadline:
-            time.sleep(0.05)
+        wait_until(lambda: os.path.exists(path), START_WAIT, "the default file is written", 0.05)
         time.sleep(0.3)
         self.assertIsNone(proc.poll(), "the program must keep running with the defaults")
         text = open(path, encoding="utf-8").read()
@@ -61,7 +43,7 @@ class ProgramConfigTest(unittest.TestCase):
         marker = os.path.join(self.dir.name, CFG, "inside")
         open(marker, "w").close()
         proc = self.start()
-        self.addCleanup(self.stop, proc)
+        self.addCleanup(end_process, proc)
         time.sleep(1.0)
         self.assertIsNone(proc.poll(), "the program must run on with the defaults")
         self.assertEqual(os.listdir(os.path.join(self.dir.name, CFG)), ["inside"])
@@ -103,7 +85,7 @@ class ProgramConfigTest(unittest.TestCase):
         with open(path, "w", encoding="utf-8", newline="") as f:
             f.write(content)
         proc = self.start()
-        self.addCleanup(self.stop, proc)
+        self.addCleanup(end_process, proc)
         time.sleep(1.0)
         self.assertIsNone(proc.poll(), proc.poll() is not None and proc.stderr.read())
         self.assertEqual(open(path, encoding="utf-8", newline="").read(), content)

@@ -5,24 +5,18 @@ through the hidden window (SIGTERM and SIGINT)."""
 import http.client
 import os
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_run import free_port, http_get, wait_until  # noqa: E402
 
 PROGRAM = None
 CFG = "KorvelHTTP.config.xml"
 WAIT = 15  # seconds for anything that must happen "at once"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Program:
@@ -110,23 +104,15 @@ class ProgramShellTest(unittest.TestCase):
 
     def test_stop_from_the_local_computer_ends_with_status_0(self):
         first = self.start_first()
-        url = "http://127.0.0.1:%d/" % self.port
-        deadline = time.time() + WAIT
-        while True:  # the server thread starts after the window
-            try:
-                with urllib.request.urlopen(url, timeout=WAIT) as r:
-                    break
-            except OSError:
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.05)
+        # the server thread starts after the window
+        wait_until(lambda: http_get(self.port, "/", WAIT)[0] == 200, WAIT, "the server answers")
         # The web server asks for termination before it writes the stopping page, so the
         # process may end before the page is out: a closed connection is let pass here, any
         # answer that does come must be the stopping page.
         try:
-            with urllib.request.urlopen(url + "stop", timeout=WAIT) as r:
-                self.assertEqual(r.status, 200)
-                self.assertIn("Сервер останавливается ...", r.read().decode("utf-8"))
+            status, _, page = http_get(self.port, "/stop", WAIT)
+            self.assertEqual(status, 200)
+            self.assertIn("Сервер останавливается ...", page.decode("utf-8"))
         except (http.client.RemoteDisconnected, ConnectionResetError):
             print("note: the program ended before its stopping page was sent", file=sys.stderr)
         self.assertEqual(first.wait(), 0)

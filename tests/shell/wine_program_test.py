@@ -12,25 +12,19 @@ import http.client
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_run import free_port, http_get, wait_until  # noqa: E402
 
 PROGRAM = PROBE = SENDER = None
 WINE = os.environ.get("KORVEL_WINE") or shutil.which("wine64") or "/usr/lib/wine/wine64"
 START = 90  # seconds for a start under Wine (the first one may set up the prefix's desktop)
 STOP = 15   # seconds for "/stop" or WM_CLOSE to end the program
 CFG = "KorvelHTTP.config.xml"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def read_text(path):
@@ -45,25 +39,6 @@ def probe(what):
                           timeout=60).returncode
 
 
-def get(port, path, timeout=10):
-    with urllib.request.urlopen("http://127.0.0.1:%d%s" % (port, path), timeout=timeout) as r:
-        return r.status, r.headers.get("Content-Type", ""), r.read()
-
-
-def wait_for(what, check, timeout):
-    deadline = time.time() + timeout
-    last = None
-    while time.time() < deadline:
-        try:
-            last = check()
-            if last:
-                return last
-        except (OSError, ValueError) as e:
-            last = e
-        time.sleep(0.3)
-    raise AssertionError("%s: not within %d s (last: %r)" % (what, timeout, last))
-
-
 class WineProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -72,8 +47,8 @@ class WineProgramTest(unittest.TestCase):
         cls.sender = subprocess.Popen([SENDER, "--port", "0", "--port-file", port_file,
                                        "--repeat-ms", "300", "--max-seconds", "600"],
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        cls.sender_port = int(wait_for("the telemetry sender listens",
-                                       lambda: read_text(port_file).strip(), 20))
+        cls.sender_port = int(wait_until(lambda: read_text(port_file).strip(), 20,
+                                         "the telemetry sender listens", 0.3))
 
     @classmethod
     def tearDownClass(cls):
@@ -91,7 +66,8 @@ class WineProgramTest(unittest.TestCase):
         proc = subprocess.Popen([WINE, PROGRAM], cwd=self.folder, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.addCleanup(self.kill, proc)
-        wait_for("the big-digit page answers", lambda: get(self.port, "/")[0] == 200, START)
+        wait_until(lambda: http_get(self.port, "/")[0] == 200, START,
+                   "the big-digit page answers", 0.3)
         return proc
 
     def kill(self, proc):
@@ -111,22 +87,23 @@ class WineProgramTest(unittest.TestCase):
         self.assertEqual(probe("find"), 0, "the hidden window exists")
         self.assertEqual(probe("icon"), 0, "the tray icon was added")
 
-        status, ctype, body = get(self.port, "/")
+        status, ctype, body = http_get(self.port, "/")
         self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
-        page = wait_for("the big-digit page shows the sender's zenith and azimuth",
-                        lambda: (lambda b: b if b"12.5" in b and b"187.3" in b else None)(
-                            get(self.port, "/")[2]), 30)
+        page = wait_until(lambda: (lambda b: b if b"12.5" in b and b"187.3" in b else None)(
+            http_get(self.port, "/")[2]), 30,
+            "the big-digit page shows the sender's zenith and azimuth", 0.3)
         self.assertIn(b"</html>", page.lower())
 
-        doc = wait_for("the toolface document has the sender's data", lambda: (
+        doc = wait_until(lambda: (
             lambda d: d if d.get("KorvelOnline") is True and d.get("tfs") else None)(
-                json.loads(get(self.port, "/toolface.json")[2])), 30)
+                json.loads(http_get(self.port, "/toolface.json")[2])), 30,
+            "the toolface document has the sender's data", 0.3)
         self.assertEqual(doc["otkl0"], 45)
         self.assertEqual(doc["otklDelta"], 30)
-        status, ctype, _ = get(self.port, "/toolface.json")
+        status, ctype, _ = http_get(self.port, "/toolface.json")
         self.assertEqual((status, ctype.split(";")[0]), (200, "application/json"))
 
-        status, _, info = get(self.port, "/info")
+        status, _, info = http_get(self.port, "/info")
         self.assertEqual(status, 200)
         for setting in (str(self.port), "127.0.0.1", str(self.sender_port), CFG):
             self.assertIn(setting.encode(), info, "the information page shows " + setting)
@@ -137,12 +114,12 @@ class WineProgramTest(unittest.TestCase):
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertEqual(os.listdir(second_folder), [], "the second copy wrote nothing")
         self.assertIsNone(proc.poll(), "the running copy is not touched")
-        self.assertEqual(get(self.port, "/")[0], 200)
+        self.assertEqual(http_get(self.port, "/")[0], 200)
 
         # The web server asks for termination before it writes the stopping page, so the
         # program may end before the page is out; an answer that does come must be the page.
         try:
-            status, ctype, body = get(self.port, "/stop")
+            status, ctype, body = http_get(self.port, "/stop")
             self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
             self.assertIn("Сервер останавливается ...", body.decode("utf-8"))
         except (http.client.RemoteDisconnected, ConnectionResetError):

@@ -8,57 +8,17 @@ Usage: end_to_end_test.py KORVELHTTP TELEMETRY_SENDER"""
 import http.client
 import json
 import os
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_run import end_process, free_port, http_get, wait_until  # noqa: E402
 
 PROGRAM = None
 SENDER = None
 BANNER = "Корвела недоступна"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def get(port, path):
-    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-    try:
-        conn.request("GET", path, headers={"User-Agent": "Mozilla/5.0 (X11; Linux x86_64)"})
-        res = conn.getresponse()
-        return res.status, res.getheader("Content-Type"), res.read()
-    finally:
-        conn.close()
-
-
-def wait_until(check, seconds, what):
-    deadline = time.time() + seconds
-    last = None
-    while time.time() < deadline:
-        try:
-            last = check()
-            if last:
-                return last
-        except OSError as e:
-            last = e
-        time.sleep(0.1)
-    raise AssertionError(f"{what} within {seconds} s (last: {last!r})")
-
-
-def end(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 class EndToEndTest(unittest.TestCase):
@@ -70,7 +30,7 @@ class EndToEndTest(unittest.TestCase):
             [SENDER, "--port", "0", "--port-file", port_file, "--vary", "--repeat-ms", "200",
              "--max-seconds", "120"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(end, self.sender)
+        self.addCleanup(end_process, self.sender)
         def read_port():
             if not os.path.exists(port_file):
                 return None
@@ -85,11 +45,10 @@ class EndToEndTest(unittest.TestCase):
         self.program = subprocess.Popen([PROGRAM, "--NoHideConsole"], cwd=self.dir.name,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
-        self.addCleanup(self.program.stderr.close)
-        self.addCleanup(end, self.program)
+        self.addCleanup(end_process, self.program)
 
     def document(self):
-        status, ctype, body = get(self.http_port, "/toolface.json")
+        status, ctype, body = http_get(self.http_port, "/toolface.json")
         self.assertEqual(status, 200)
         self.assertEqual(ctype, "application/json")
         return json.loads(body)
@@ -103,14 +62,14 @@ class EndToEndTest(unittest.TestCase):
         self.assertGreaterEqual(len(doc["tfs"]), 1)
         self.assertTrue(all(isinstance(v, (int, float)) for v in doc["tfs"]))
 
-        status, ctype, page = get(self.http_port, "/")
+        status, ctype, page = http_get(self.http_port, "/")
         self.assertEqual((status, ctype), (200, "text/html; charset=UTF-8"))
         text = page.decode("utf-8")
         self.assertIn("12.5", text)   # zenith
         self.assertIn("187.3", text)  # azimuth
         self.assertNotIn(BANNER, text)
 
-        status, ctype, table = get(self.http_port, "/priem?s=20")
+        status, ctype, table = http_get(self.http_port, "/priem?s=20")
         self.assertEqual((status, ctype), (200, "text/html; charset=UTF-8"))
         text = table.decode("utf-8")
         self.assertIn("41.2", text)  # temperature, a row of its own
@@ -121,19 +80,19 @@ class EndToEndTest(unittest.TestCase):
         first = doc["tfs"][0]
         wait_until(lambda: self.document()["tfs"][0] != first, 5, "a newer toolface reading")
 
-        end(self.sender)
+        end_process(self.sender)
         wait_until(lambda: not self.document()["KorvelOnline"], 3, "the document goes offline")
-        self.assertIn(BANNER, get(self.http_port, "/")[2].decode("utf-8"))
-        self.assertIn(BANNER, get(self.http_port, "/priem")[2].decode("utf-8"))
-        self.assertIn("187.3", get(self.http_port, "/")[2].decode("utf-8"))  # last values stay
+        self.assertIn(BANNER, http_get(self.http_port, "/")[2].decode("utf-8"))
+        self.assertIn(BANNER, http_get(self.http_port, "/priem")[2].decode("utf-8"))
+        self.assertIn("187.3", http_get(self.http_port, "/")[2].decode("utf-8"))  # last values stay
 
     def test_stop_from_the_loopback_address(self):
-        wait_until(lambda: get(self.http_port, "/toolface.json")[0] == 200, 15,
+        wait_until(lambda: http_get(self.http_port, "/toolface.json")[0] == 200, 15,
                    "the server answers")
         # The server asks for termination before it writes the stopping page, so the program
         # may end before the page is out; an answer that does come must be the stopping page.
         try:
-            status, _, page = get(self.http_port, "/stop")
+            status, _, page = http_get(self.http_port, "/stop")
             self.assertEqual(status, 200)
             self.assertIn("/server_was_shutdown", page.decode("utf-8"))
         except (http.client.RemoteDisconnected, ConnectionResetError):

@@ -1,0 +1,59 @@
+"""What the whole-program tests share: a free loopback port, one GET from the server, waiting
+for a condition, and ending a child process."""
+import http.client
+import signal
+import socket
+import subprocess
+import time
+
+DESKTOP_AGENT = "Mozilla/5.0 (X11; Linux x86_64)"
+
+
+def free_port():
+    """A TCP port on 127.0.0.1 that nothing listens on at the moment of the call."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def http_get(port, path, timeout=10):
+    """GET path from 127.0.0.1:port as a desktop browser: (status, content type, body).
+    A connection the server closes without an answer raises RemoteDisconnected."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+    try:
+        conn.request("GET", path, headers={"User-Agent": DESKTOP_AGENT})
+        res = conn.getresponse()
+        return res.status, res.getheader("Content-Type", ""), res.read()
+    finally:
+        conn.close()
+
+
+def wait_until(check, seconds, what, interval=0.1):
+    """Calls check until it gives a true value, which is returned; a check that raises
+    OSError or ValueError (no server yet, a half-written document) counts as not yet."""
+    deadline = time.time() + seconds
+    last = None
+    while time.time() < deadline:
+        try:
+            last = check()
+            if last:
+                return last
+        except (OSError, ValueError) as e:
+            last = e
+        time.sleep(interval)
+    raise AssertionError(f"{what}: not within {seconds} s (last: {last!r})")
+
+
+def end_process(proc, grace=5):
+    """Asks a child to end with SIGTERM, kills it when it has not within grace seconds, and
+    closes its pipes."""
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    for pipe in (proc.stdin, proc.stdout, proc.stderr):
+        if pipe:
+            pipe.close()
