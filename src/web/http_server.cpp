@@ -1,10 +1,9 @@
 // The HTTP/1.1 server: a listening socket on the configured port and one thread per accepted
-// connection. Each connection thread runs its own I/O context, so that the 5-s idle time-out
-// of the stream closes a silent connection and ends its thread. This is the one translation
-// unit that compiles Boost.Beast.
+// connection, which reads its requests and writes their answers one after the other with
+// blocking transfers. The 5-s idle time-out of the connection's stream closes a silent
+// connection and ends its thread. This is the one translation unit that compiles Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "http_listen.hpp"
 #include "http_routes.hpp"
 #include "http_server.hpp"
+#include "http_stream.hpp"
 
 namespace korvel {
 namespace {
@@ -44,36 +44,42 @@ bool isHttpParseError(const beast::error_code& ec) {
     return ec.category() == make_error_code(http::error::bad_target).category();
 }
 
+// One connection's session: request after request until the peer closes, the idle time-out
+// strikes, or an answer ends the connection.
 class Connection {
   public:
-    Connection(tcp::socket socket, std::shared_ptr<const RouteContext> ctx, std::string peer)
-        : stream_(std::move(socket)), ctx_(std::move(ctx)), peer_(std::move(peer)) {}
+    Connection(HttpStream stream, std::shared_ptr<const RouteContext> ctx, std::string peer)
+        : stream_(std::move(stream)), ctx_(std::move(ctx)), peer_(std::move(peer)) {}
 
-    void start() { readRequest(); }
-
-  private:
-    using Response = http::response<http::span_body<const char>>;
-
-    void readRequest() {
-        parser_.emplace();
-        parser_->header_limit(headerLimit);
-        parser_->body_limit(bodyLimit);
-        stream_.expires_after(idleTimeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [this](beast::error_code ec, std::size_t) { onRead(ec); });
+    void run() {
+        while (serveOne()) {
+        }
     }
 
-    void onRead(beast::error_code ec) {
-        if (ec == http::error::end_of_stream) return shutDown();
+  private:
+    using Request = http::request<http::string_body>;
+    using Response = http::response<http::span_body<const char>>;
+
+    // Reads one request and writes its answer; false when the connection is done.
+    bool serveOne() {
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(headerLimit);
+        parser.body_limit(bodyLimit);
+        beast::error_code ec;
+        http::read(stream_, buffer_, parser, ec);
+        if (ec == http::error::end_of_stream) {
+            stream_.shutdownSend();
+            return false;
+        }
         if (ec) {
             if (ec == http::error::header_limit)
                 return answerError(http::status::request_header_fields_too_large);
             if (ec == http::error::body_limit) return answerError(http::status::payload_too_large);
             if (isHttpParseError(ec) && ec != http::error::partial_message)
                 return answerError(http::status::bad_request);
-            return;  // timed out, reset or cut short: the stream is dropped
+            return false;  // timed out, reset or cut short: the connection is dropped
         }
-        const auto& req = parser_->get();
+        const Request& req = parser.get();
         NameValueList headers;
         for (const auto& field : req.base())
             headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
@@ -88,76 +94,60 @@ class Connection {
             // building this answer failed; the server goes on with other requests
         }
         if (!content) return answerError(http::status::internal_server_error);
-        answer(*content, req.version(), req.keep_alive(), req.method() == http::verb::head);
-    }
 
-    void answer(const HTMLContent& content, unsigned version, bool keepAlive, bool head) {
-        held_ = content.bytes;
-        const std::string_view body = toMessage(content);
-        res_.emplace();
-        res_->result(answerStatus);
-        res_->version(version);
-        res_->set(http::field::content_type, bsv(toContentType(content.kind)));
-        res_->content_length(body.size());
-        if (!head) res_->body() = Response::body_type::value_type(body.data(), body.size());
-        res_->keep_alive(keepAlive);
-        write();
+        // content keeps the bytes that the body points into until the answer is written
+        const std::string_view body = toMessage(*content);
+        Response res;
+        res.result(answerStatus);
+        res.version(req.version());
+        res.set(http::field::content_type, bsv(toContentType(content->kind)));
+        res.content_length(body.size());
+        if (req.method() != http::verb::head)
+            res.body() = Response::body_type::value_type(body.data(), body.size());
+        res.keep_alive(req.keep_alive());
+        return write(res);
     }
 
     // The facility's own answer to a request it cannot serve; the connection ends after it.
-    void answerError(http::status status) {
-        held_.reset();
-        res_.emplace();
-        res_->result(status);
-        res_->version(11);
-        res_->set(http::field::content_type, "text/plain; charset=UTF-8");
+    bool answerError(http::status status) {
+        Response res;
+        res.result(status);
+        res.version(11);
+        res.set(http::field::content_type, "text/plain; charset=UTF-8");
         const beast::string_view reason = http::obsolete_reason(status);
-        res_->body() = Response::body_type::value_type(reason.data(), reason.size());
-        res_->prepare_payload();
-        res_->keep_alive(false);
-        write();
+        res.body() = Response::body_type::value_type(reason.data(), reason.size());
+        res.prepare_payload();
+        res.keep_alive(false);
+        write(res);
+        return false;
     }
 
-    void write() {
-        stream_.expires_after(idleTimeout);
-        http::async_write(stream_, *res_, [this](beast::error_code ec, std::size_t) {
-            if (ec) return;
-            if (res_->need_eof()) return shutDown();
-            readRequest();
-        });
+    // Writes an answer; true when the connection goes on with the next request.
+    bool write(Response& res) {
+        beast::error_code ec;
+        http::write(stream_, res, ec);
+        if (ec) return false;
+        if (res.need_eof()) {
+            stream_.shutdownSend();
+            return false;
+        }
+        return true;
     }
 
-    void shutDown() {
-        beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    }
-
-    beast::tcp_stream stream_;
+    HttpStream stream_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<Response> res_;
-    std::shared_ptr<const std::string> held_;  // the bytes that res_ points into
     std::shared_ptr<const RouteContext> ctx_;
     std::string peer_;
 };
 
-// An accepted connection with the I/O context that its socket belongs to; the socket goes
-// before its context.
-struct AcceptedConnection {
-    std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>(1);
-    tcp::socket socket{*io};
-};
-
-void serveConnection(std::unique_ptr<AcceptedConnection> accepted,
-                     std::shared_ptr<const RouteContext> ctx) {
+void serveConnection(tcp::socket socket, std::shared_ptr<const RouteContext> ctx) {
     try {
         beast::error_code ec;
-        const auto peer = accepted->socket.remote_endpoint(ec);
+        const auto peer = socket.remote_endpoint(ec);
         if (ec) return;
-        Connection connection(std::move(accepted->socket), std::move(ctx),
+        Connection connection(HttpStream(std::move(socket), idleTimeout), std::move(ctx),
                               peerAddressText(peer.address()));
-        connection.start();
-        accepted->io->run();
+        connection.run();
     } catch (...) {
         // a failure on one connection ends that connection alone
     }
@@ -187,14 +177,8 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec)) fail("listen on");
 
     for (;;) {
-        std::unique_ptr<AcceptedConnection> accepted;
-        try {
-            accepted = std::make_unique<AcceptedConnection>();
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-        }
-        if (acceptor.accept(accepted->socket, ec)) {
+        tcp::socket socket(io);
+        if (acceptor.accept(socket, ec)) {
             // a connection that went away before it was taken, or no descriptors left for
             // the moment: the server goes on accepting
             if (isResourceShortage(ec)) {
@@ -206,7 +190,7 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
             continue;
         }
         try {
-            std::thread(serveConnection, std::move(accepted), ctx).detach();
+            std::thread(serveConnection, std::move(socket), ctx).detach();
         } catch (const std::exception&) {
             // no thread for this connection: it is closed
         }

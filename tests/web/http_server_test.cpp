@@ -207,6 +207,22 @@ TEST(HttpServerTest, AConnectionIsNotClosedBeforeItsTimeOut) {
     EXPECT_TRUE(c.receive().has_value());
 }
 
+TEST(HttpServerTest, APeerThatTakesNoAnswersIsDroppedAfterTheTimeOut) {
+    const Server& s = sharedServer();
+    // Far more answers than the two sockets' buffers hold, so that the server's writes stall.
+    constexpr int requests = 2000;
+    std::string pipeline;
+    for (int i = 0; i < requests; ++i)
+        pipeline += "GET /ToolfaceDiagr.js HTTP/1.1\r\nHost: x\r\n\r\n";
+    TestConnection c(s.port, "127.0.0.1", 16 * 1024);
+    ASSERT_TRUE(c.sendRaw(pipeline));
+    std::this_thread::sleep_for(8s);  // nothing is read: no data moves for longer than 5 s
+    int answers = 0;
+    while (answers < requests && c.receive(false, 3s)) ++answers;
+    EXPECT_LT(answers, requests) << "the stalled connection was kept";
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+}
+
 TEST(HttpServerTest, StopFromTheLoopbackAddressRequestsTermination) {
     const Server s = startServer();
     const std::string stoppingPage =

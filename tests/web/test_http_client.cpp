@@ -42,9 +42,13 @@ struct TestConnection::Impl {
     }
 };
 
-TestConnection::TestConnection(std::uint16_t port, const std::string& fromAddress)
+TestConnection::TestConnection(std::uint16_t port, const std::string& fromAddress,
+                               int receiveBuffer)
     : impl_(std::make_unique<Impl>()) {
     impl_->socket.open(tcp::v4());
+    // set before the connection is made, so that the window offered to the server stays small
+    if (receiveBuffer != 0)
+        impl_->socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
     impl_->socket.bind({asio::ip::make_address(fromAddress), 0});
     impl_->socket.connect({asio::ip::make_address("127.0.0.1"), port});
 }

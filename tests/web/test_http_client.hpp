@@ -26,9 +26,11 @@ struct HttpAnswer {
 
 class TestConnection {
   public:
-    // Connects to 127.0.0.1:port from `fromAddress` (a loopback address); throws when the
-    // connection cannot be made.
-    explicit TestConnection(std::uint16_t port, const std::string& fromAddress = "127.0.0.1");
+    // Connects to 127.0.0.1:port from `fromAddress` (a loopback address), with a receive
+    // buffer of that many bytes when receiveBuffer is not 0; throws when the connection cannot
+    // be made.
+    explicit TestConnection(std::uint16_t port, const std::string& fromAddress = "127.0.0.1",
+                            int receiveBuffer = 0);
     ~TestConnection();
     TestConnection(const TestConnection&) = delete;
     TestConnection& operator=(const TestConnection&) = delete;
