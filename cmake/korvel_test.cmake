@@ -11,3 +11,22 @@ function(korvel_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
+
+# Tests that create the hidden window "KorvelHTTP" or run the whole program share one lock:
+# a second window of that name in another process would be taken for a running copy.
+set(KORVEL_WINDOW_LOCK korvel_main_window)
+
+# korvel_add_program_test(NAME name SCRIPT file.py TIMEOUT seconds LABELS ...)
+# A Python test of the real KorvelHTTP executable (POSIX build), given the program's path;
+# the Windows twin is run as a whole by the shell's extra suite.
+function(korvel_add_program_test)
+  cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "LABELS" ${ARGN})
+  if(WIN32)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME ${T_NAME}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} $<TARGET_FILE:KorvelHTTP>)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+    RESOURCE_LOCK ${KORVEL_WINDOW_LOCK})
+endfunction()
