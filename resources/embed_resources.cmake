@@ -186,7 +186,7 @@ endif()
 
 file(CONFIGURE OUTPUT "${OUT}.tmp" @ONLY CONTENT
 "// Generated from ${rcName} by embed_resources.cmake.
-#include \"module_resources_posix.hpp\"
+#include \"web/module_resources_posix.hpp\"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "acquisition/wits0_frame.hpp"
+#include "acquisition/wits0_parse.hpp"
+#include "core/korvel_defs.hpp"
 #include "frame_mix.hpp"
-#include "korvel_defs.hpp"
-#include "wits0_frame.hpp"
-#include "wits0_parse.hpp"
 
 namespace korvel::bench {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/wits0_frame.hpp"
+#include "acquisition/wits0_parse.hpp"
+#include "core/korvel_defs.hpp"
 #include "frame_mix.hpp"
-#include "korvel_defs.hpp"
-#include "wits0_frame.hpp"
-#include "wits0_parse.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // How long the pages take to build from one snapshot, over the real templates.
 #include <benchmark/benchmark.h>
 
-#include "mobile_browser.hpp"
-#include "pages.hpp"
-#include "pages_test_support.hpp"
+#include "support/pages_test_support.hpp"
+#include "web/pages/mobile_browser.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "tcp_client.hpp"
+#include "acquisition/tcp_client.hpp"
 
 namespace korvel {
 

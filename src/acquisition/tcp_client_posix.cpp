@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tcp_client.hpp"
+#include "acquisition/tcp_client.hpp"
 
 namespace korvel {
 namespace {

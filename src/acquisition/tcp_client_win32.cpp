@@ -4,8 +4,8 @@
 #include <climits>
 #include <memory>
 
-#include "tcp_client.hpp"
-#include "text_utf.hpp"
+#include "acquisition/tcp_client.hpp"
+#include "core/text_utf.hpp"
 
 namespace korvel {
 namespace {

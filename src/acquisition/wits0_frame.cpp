@@ -1,4 +1,4 @@
-#include "wits0_frame.hpp"
+#include "acquisition/wits0_frame.hpp"
 
 #include <algorithm>
 #include <cstdint>

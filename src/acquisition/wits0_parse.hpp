@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "korvel_defs.hpp"
-#include "korvel_names.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/korvel_names.hpp"
 
 namespace korvel {
 

@@ -1,11 +1,11 @@
-#include "wits0_read.hpp"
+#include "acquisition/wits0_read.hpp"
 
 #include <thread>
 #include <utility>
 
-#include "tcp_client.hpp"
-#include "wits0_frame.hpp"
-#include "wits0_parse.hpp"
+#include "acquisition/tcp_client.hpp"
+#include "acquisition/wits0_frame.hpp"
+#include "acquisition/wits0_parse.hpp"
 
 namespace korvel {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "config.hpp"
-#include "korvel_defs.hpp"
-#include "terminator.hpp"
+#include "core/config.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/terminator.hpp"
 
 namespace korvel {
 

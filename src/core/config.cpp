@@ -1,4 +1,4 @@
-#include "config.hpp"
+#include "core/config.hpp"
 
 #include <rapidxml/rapidxml.hpp>
 #include <rapidxml/rapidxml_print.hpp>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "current_dir.hpp"
-#include "korvel_defs.hpp"
+#include "core/current_dir.hpp"
+#include "core/korvel_defs.hpp"
 
 namespace korvel {
 namespace {

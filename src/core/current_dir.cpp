@@ -1,4 +1,4 @@
-#include "current_dir.hpp"
+#include "core/current_dir.hpp"
 
 #include <filesystem>
 #include <fstream>

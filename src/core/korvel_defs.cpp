@@ -1,4 +1,4 @@
-#include "korvel_defs.hpp"
+#include "core/korvel_defs.hpp"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "korvel_names.hpp"
+#include "core/korvel_names.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,30 +1,31 @@
 // KorvelHTTP: a web server that shows the rig's downhole telemetry to the browsers of the
 // station's local network. The entry runs the start-up sequence on the main thread and then
-// serves the hidden window until the program is stopped.
+// serves the hidden window until the program is stopped. It wires the four libraries
+// together: core (configuration, lifecycle, data model), acquisition (the data-source
+// thread), web (the HTTP server thread) and shell (console, hidden window, tray icon).
 #include <cstdio>
 #include <exception>
+#include <optional>
 
-#include "command_line.hpp"
-#include "config.hpp"
-#include "http_server.hpp"
-#include "korvel_defs.hpp"
-#include "module_resources.hpp"
-#include "shell.hpp"
-#include "socket_layer.hpp"
-#include "terminator.hpp"
-#include "threads.hpp"
-#include "wits0_read.hpp"
+#include "acquisition/wits0_read.hpp"
+#include "core/command_line.hpp"
+#include "core/config.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/socket_layer.hpp"
+#include "core/terminator.hpp"
+#include "core/threads.hpp"
+#include "shell/shell.hpp"
+#include "web/http_server.hpp"
+#include "web/module_resources.hpp"
 
 namespace korvel {
 namespace {
-
-constexpr const char* mainWindowName = "KorvelHTTP";
 
 // Steps 2 to 12 of the start-up; the exit status of the program.
 int runProgram(int argc, char** argv) {
     if (!hasNoHideConsole(programArguments(argc, argv))) hideConsole();
 
-    if (findWindow(mainWindowName, mainWindowName) != nullptr) return 0;  // a copy runs
+    if (findWindow(trayWindowClass, trayWindowTitle) != nullptr) return 0;  // a copy runs
 
     ProgCfg cfg = loadProgCfg();
     cfg.progVer = getModuleFileVersion();
@@ -32,7 +33,12 @@ int runProgram(int argc, char** argv) {
     const TerminatorData td = terminatorInit();
     const std::string url = infoPageUrl(cfg.httpPort);
 
-    const auto tray = trayIconInit(td, url);
+    std::optional<TrayIconInitResult> tray;
+    try {
+        tray = trayIconInit(td, url);
+    } catch (const WindowMarkTaken&) {
+        return 0;  // a copy that started at the same instant runs
+    }
     if (!tray) {
         showMsgBoxErr("trayIconInit fail");
         return 0;

@@ -1,4 +1,4 @@
-#include "terminator.hpp"
+#include "core/terminator.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "win_messages.hpp"
+#include "core/win_messages.hpp"
 
 namespace korvel {
 

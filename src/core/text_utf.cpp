@@ -1,6 +1,6 @@
-#include "text_utf.hpp"
+#include "core/text_utf.hpp"
 
-#include "korvel_defs.hpp"
+#include "core/korvel_defs.hpp"
 
 namespace korvel {
 namespace {

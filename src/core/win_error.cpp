@@ -1,4 +1,4 @@
-#include "win_error.hpp"
+#include "core/win_error.hpp"
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 // The process's console window.
 #pragma once
 
-#include "win_messages.hpp"
+#include "core/win_messages.hpp"
 
 namespace korvel {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "win_messages.hpp"
+#include "core/win_messages.hpp"
 
 namespace korvel {
 

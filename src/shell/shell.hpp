@@ -2,9 +2,9 @@
 // icon and the main thread's message loop.
 #pragma once
 
-#include "console.hpp"
-#include "find_window.hpp"
-#include "message_box.hpp"
-#include "shell_execute.hpp"
-#include "shell_notify_icon.hpp"
-#include "tray_icon.hpp"
+#include "shell/console.hpp"
+#include "shell/find_window.hpp"
+#include "shell/message_box.hpp"
+#include "shell/shell_execute.hpp"
+#include "shell/shell_notify_icon.hpp"
+#include "shell/tray_icon.hpp"

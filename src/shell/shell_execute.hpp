@@ -10,12 +10,4 @@ namespace korvel {
 // ShellExecuteW's, unchanged: above 32 on success.
 std::intptr_t shellExecute(const std::string& file);
 
-// What the tray window opens its address with: shellExecute unless replaced. Returns the
-// one it replaces.
-using ShellExecuteProc = std::intptr_t (*)(const std::string& file);
-ShellExecuteProc setShellExecuteProc(ShellExecuteProc proc);
-
-// Calls the current ShellExecuteProc.
-std::intptr_t openAddress(const std::string& file);
-
 }  // namespace korvel

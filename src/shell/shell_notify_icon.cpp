@@ -1,13 +1,13 @@
-#include "shell_notify_icon.hpp"
+#include "shell/shell_notify_icon.hpp"
 
-#include "text_utf.hpp"
+#include "core/text_utf.hpp"
 
 namespace korvel {
-namespace {
 
-NotifyIconSender notifyIconSender = &sendNotifyIconRecord;
-
-}  // namespace
+#ifndef _WIN32
+// The POSIX record mirrors the 32-bit layout.
+const std::uint32_t notifyIconDataSize = 952;
+#endif
 
 void copyTextField(std::string_view text, char16_t* field, std::size_t limit) {
     if (limit == 0) return;
@@ -54,14 +54,8 @@ bool shell_NotifyIcon(std::uint32_t message, WindowHandle wnd, std::optional<Ico
                       const std::optional<std::string>& tip,
                       const std::optional<ShellBalloonInf>& balloon,
                       std::optional<std::uint32_t> callbackMessage) {
-    return notifyIconSender(message,
-                            makeNotifyIconRecord(wnd, icon, tip, balloon, callbackMessage));
-}
-
-NotifyIconSender setNotifyIconSender(NotifyIconSender sender) {
-    const NotifyIconSender old = notifyIconSender;
-    notifyIconSender = sender ? sender : &sendNotifyIconRecord;
-    return old;
+    return sendNotifyIconRecord(message,
+                                makeNotifyIconRecord(wnd, icon, tip, balloon, callbackMessage));
 }
 
 }  // namespace korvel

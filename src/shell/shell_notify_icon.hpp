@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "win_messages.hpp"
+#include "core/win_messages.hpp"
 
 namespace korvel {
 
@@ -90,13 +90,8 @@ bool shell_NotifyIcon(std::uint32_t message, WindowHandle wnd, std::optional<Ico
                       const std::optional<ShellBalloonInf>& balloon,
                       std::optional<std::uint32_t> callbackMessage);
 
-// Where shell_NotifyIcon sends its record; the default is the platform's shell. Returns the
-// sender it replaces.
-using NotifyIconSender = bool (*)(std::uint32_t message, const NotifyIconRecord& record);
-NotifyIconSender setNotifyIconSender(NotifyIconSender sender);
-
 // The platform's shell: Shell_NotifyIconW with the real structure on Windows, the tray of
-// the POSIX layer elsewhere.
+// the POSIX layer elsewhere. The tests link a recording stand-in instead.
 bool sendNotifyIconRecord(std::uint32_t message, const NotifyIconRecord& record);
 
 }  // namespace korvel

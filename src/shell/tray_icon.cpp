@@ -1,8 +1,8 @@
-#include "tray_icon.hpp"
+#include "shell/tray_icon.hpp"
 
-#include "shell_execute.hpp"
-#include "tray_window.hpp"
-#include "winapi_pointers.hpp"
+#include "shell/shell_execute.hpp"
+#include "shell/tray_window.hpp"
+#include "shell/winapi_pointers.hpp"
 
 namespace korvel {
 
@@ -26,7 +26,7 @@ std::intptr_t trayWindowProc(WindowHandle wnd, std::uint32_t msg, std::uintptr_t
     // The icon has no notification version: wParam is its identifier, lParam the mouse message.
     if (msg == wM_USER && wParam == 0 && lParam == wM_LBUTTONDBLCLK) {
         const TrayContext* ctx = trayContextOf(wnd);
-        if (ctx != nullptr && terminatorGetInitStep(ctx->td) > 0) openAddress(ctx->url);
+        if (ctx != nullptr && terminatorGetInitStep(ctx->td) > 0) shellExecute(ctx->url);
         return 0;
     }
     return defWindowProc(wnd, msg, wParam, lParam);

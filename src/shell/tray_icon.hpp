@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "shell_notify_icon.hpp"
-#include "terminator.hpp"
-#include "win_messages.hpp"
+#include "core/terminator.hpp"
+#include "core/win_messages.hpp"
+#include "shell/shell_notify_icon.hpp"
 
 namespace korvel {
 
@@ -20,6 +21,13 @@ inline constexpr const char* trayWindowTitle = "KorvelHTTP";
 inline constexpr const char* trayIconName = "MAINICO";
 inline constexpr const char* trayBalloonTitle = "Вызывайте в браузере";
 inline constexpr std::uint32_t trayBalloonTimeOut = 10000;
+
+// Raised by the window's creation when another copy took the single-instance mark after the
+// program looked for it: two copies started at the same instant, and this one came second.
+// Only the POSIX layer can see this; on Windows the order of the start-up decides.
+struct WindowMarkTaken : std::runtime_error {
+    WindowMarkTaken() : std::runtime_error("CreateWindowEx: another copy runs") {}
+};
 
 // What the window procedure needs, bound to the hidden window when it is created.
 struct TrayContext {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tray_icon.hpp"
+#include "shell/tray_icon.hpp"
 
 namespace korvel {
 

@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "text_utf.hpp"
-#include "tray_window.hpp"
-#include "win_error.hpp"
+#include "core/text_utf.hpp"
+#include "core/win_error.hpp"
+#include "shell/tray_window.hpp"
 
 namespace korvel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "win_messages.hpp"
+#include "core/win_messages.hpp"
 
 namespace korvel::imported {
 

@@ -1,4 +1,4 @@
-#include "http_content.hpp"
+#include "web/http_content.hpp"
 
 namespace korvel {
 

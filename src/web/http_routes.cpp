@@ -1,11 +1,11 @@
-#include "http_routes.hpp"
+#include "web/http_routes.hpp"
 
 #include <array>
 
-#include "config.hpp"
-#include "current_dir.hpp"
-#include "pages.hpp"
-#include "text_utf.hpp"
+#include "core/config.hpp"
+#include "core/current_dir.hpp"
+#include "core/text_utf.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "config.hpp"
-#include "http_content.hpp"
-#include "http_request.hpp"
-#include "korvel_defs.hpp"
-#include "server_values.hpp"
-#include "terminator.hpp"
+#include "core/config.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/terminator.hpp"
+#include "web/http_content.hpp"
+#include "web/pages/http_request.hpp"
+#include "web/server_values.hpp"
 
 namespace korvel {
 

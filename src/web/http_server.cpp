@@ -11,13 +11,21 @@
 #include <optional>
 #include <thread>
 
-#include "http_listen.hpp"
-#include "http_routes.hpp"
-#include "http_server.hpp"
-#include "http_stream.hpp"
+#include "web/http_routes.hpp"
+#include "web/http_server.hpp"
+#include "web/http_stream.hpp"
 
 namespace korvel {
 namespace {
+
+// The listening socket may reuse a port whose earlier connections are still in their closing
+// wait. Windows' SO_REUSEADDR would also let it take a port that another program listens on,
+// so there it stays off.
+#ifdef _WIN32
+constexpr bool listenReusesAddress = false;
+#else
+constexpr bool listenReusesAddress = true;
+#endif
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -171,7 +179,7 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
                             ec.message());
     };
     if (acceptor.open(endpoint.protocol(), ec)) fail("open");
-    if (listenReusesAddress() && acceptor.set_option(tcp::acceptor::reuse_address(true), ec))
+    if (listenReusesAddress && acceptor.set_option(tcp::acceptor::reuse_address(true), ec))
         fail("set up");
     if (acceptor.bind(endpoint, ec)) fail("bind");
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec)) fail("listen on");

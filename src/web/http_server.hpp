@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "config.hpp"
-#include "korvel_defs.hpp"
-#include "terminator.hpp"
+#include "core/config.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/terminator.hpp"
 
 namespace korvel {
 

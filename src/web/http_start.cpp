@@ -1,11 +1,11 @@
 #include <chrono>
 #include <thread>
 
-#include "http_routes.hpp"
-#include "http_server.hpp"
-#include "server_values.hpp"
-#include "threads.hpp"
-#include "win_error.hpp"
+#include "core/threads.hpp"
+#include "core/win_error.hpp"
+#include "web/http_routes.hpp"
+#include "web/http_server.hpp"
+#include "web/server_values.hpp"
 
 namespace korvel {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "http_stream.hpp"
+#include "web/http_stream.hpp"
 
 namespace korvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <system_error>
 
-#include "http_stream.hpp"
+#include "web/http_stream.hpp"
 
 namespace korvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "module_resources.hpp"
+#include "web/module_resources.hpp"
 
 namespace korvel {
 namespace {
@@ -53,6 +53,10 @@ std::string fileVersionOfBlock(std::string_view block) {
 
 std::string getModuleFileVersion() {
     return fileVersionOfBlock(bytesOf(getModuleResource(rT_VERSION, "VS_VERSION_INFO")));
+}
+
+TemplateForest loadAndParseHTML(const std::string& name) {
+    return splitTemplate(loadHTML(name));
 }
 
 }  // namespace korvel

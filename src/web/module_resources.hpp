@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "web/pages/text2tree.hpp"
+
 namespace korvel {
 
 // A resource type: a predefined numeric type or a custom type name.
@@ -34,6 +36,9 @@ std::string withoutUtf8Bom(std::string_view bytes);
 std::string loadTextResource(const ResourceType& type, const std::string& name);
 std::string loadHTML(const std::string& name);
 std::string loadJScript(const std::string& name);
+
+// The forest of the RT_HTML resource `name`.
+TemplateForest loadAndParseHTML(const std::string& name);
 
 // A copy of all the bytes of a resource whose type is given by name.
 std::string loadRawResource(const std::string& typeName, const std::string& name);

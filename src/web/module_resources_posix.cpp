@@ -2,9 +2,9 @@
 #include <mutex>
 #include <vector>
 
-#include "module_resources.hpp"
-#include "module_resources_posix.hpp"
-#include "win_error.hpp"
+#include "core/win_error.hpp"
+#include "web/module_resources.hpp"
+#include "web/module_resources_posix.hpp"
 
 namespace korvel {
 namespace {

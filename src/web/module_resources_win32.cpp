@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "module_resources.hpp"
-#include "text_utf.hpp"
-#include "win_error.hpp"
+#include "core/text_utf.hpp"
+#include "core/win_error.hpp"
+#include "web/module_resources.hpp"
 
 namespace korvel {
 

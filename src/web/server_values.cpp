@@ -1,8 +1,8 @@
-#include "server_values.hpp"
+#include "web/server_values.hpp"
 
-#include "korvel_defs.hpp"
-#include "module_resources.hpp"
-#include "pages.hpp"
+#include "core/korvel_defs.hpp"
+#include "web/module_resources.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "config.hpp"
-#include "http_content.hpp"
-#include "text2tree.hpp"
+#include "core/config.hpp"
+#include "web/http_content.hpp"
+#include "web/pages/text2tree.hpp"
 
 namespace korvel {
 

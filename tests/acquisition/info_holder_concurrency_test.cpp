@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "korvel_defs.hpp"
-#include "wits0_parse.hpp"
+#include "acquisition/wits0_parse.hpp"
+#include "core/korvel_defs.hpp"
 
 namespace korvel {
 namespace {

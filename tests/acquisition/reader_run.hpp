@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "config.hpp"
-#include "korvel_defs.hpp"
-#include "telemetry_sender.hpp"
-#include "terminator.hpp"
-#include "wits0_read.hpp"
+#include "acquisition/wits0_read.hpp"
+#include "core/config.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/terminator.hpp"
+#include "support/telemetry_sender.hpp"
 
 namespace korvel::testing {
 

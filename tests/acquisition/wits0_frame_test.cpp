@@ -1,4 +1,4 @@
-#include "wits0_frame.hpp"
+#include "acquisition/wits0_frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wits0_parse.hpp"
+#include "acquisition/wits0_parse.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "acquisition/wits0_frame.hpp"
 #include "reader_run.hpp"
-#include "wits0_frame.hpp"
 
 namespace korvel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "console.hpp"
+#include "shell/console.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "message_box.hpp"
+#include "shell/message_box.hpp"
 
 #include <gtest/gtest.h>
 

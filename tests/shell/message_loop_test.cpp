@@ -3,10 +3,10 @@
 #include <csignal>
 #include <thread>
 
-#include "find_window.hpp"
 #include "notify_capture.hpp"
-#include "tray_icon.hpp"
-#include "tray_window.hpp"
+#include "shell/find_window.hpp"
+#include "shell/tray_icon.hpp"
+#include "shell/tray_window.hpp"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -21,7 +21,6 @@ const std::string url = "http://127.0.0.1/info";
 // then) straight from the window calls.
 WindowHandle newHiddenWindow(const TerminatorData& td) {
     static bool classRegistered = false;
-    test::captureShell();
     if (!classRegistered) {
         classRegistered = true;
         const auto tray = trayIconInit(td, url);

@@ -1,13 +1,12 @@
-// Test helper: a notification sender that keeps every record instead of showing it, and a
-// ShellExecuteProc that keeps every address.
+// Test helper: what the recording stand-in of the shell's outside calls
+// (fake_shell_calls.cpp, linked in place of the real ones) was given.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "shell_execute.hpp"
-#include "shell_notify_icon.hpp"
+#include "shell/shell_notify_icon.hpp"
 
 namespace korvel::test {
 
@@ -19,23 +18,7 @@ struct SentRecord {
 inline std::vector<SentRecord> sentRecords;
 inline bool shellAccepts = true;
 
-inline bool captureRecord(std::uint32_t message, const NotifyIconRecord& record) {
-    sentRecords.push_back({message, record});
-    return shellAccepts;
-}
-
 inline std::vector<std::string> openedAddresses;
-
-inline std::intptr_t captureOpen(const std::string& file) {
-    openedAddresses.push_back(file);
-    return 42;
-}
-
-// Both replaced for the life of the test program.
-inline void captureShell() {
-    setNotifyIconSender(&captureRecord);
-    setShellExecuteProc(&captureOpen);
-}
 
 // The text of a UTF-16 field up to its first 0 unit.
 template <class Field>

@@ -1,4 +1,4 @@
-#include "shell_execute.hpp"
+#include "shell/shell_execute.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,21 +75,6 @@ TEST_F(ShellExecuteTest, OpenerThatIsNotExecutableIsNotUsed) {
     EXPECT_LE(shellExecute("http://127.0.0.1/info"), 32);
 }
 #endif
-
-std::string lastOpened;
-std::intptr_t keepAddress(const std::string& file) {
-    lastOpened = file;
-    return 33;
-}
-
-TEST(ShellExecuteProcTest, OpenAddressGoesThroughTheReplaceableProc) {
-    const ShellExecuteProc old = setShellExecuteProc(&keepAddress);
-    EXPECT_EQ(old, &shellExecute);
-    EXPECT_EQ(openAddress("http://127.0.0.1/info"), 33);
-    EXPECT_EQ(lastOpened, "http://127.0.0.1/info");
-    EXPECT_EQ(setShellExecuteProc(nullptr), &keepAddress);
-    EXPECT_EQ(setShellExecuteProc(old), &shellExecute) << "null brings back the real one";
-}
 
 }  // namespace
 }  // namespace korvel

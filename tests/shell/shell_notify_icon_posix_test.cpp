@@ -1,4 +1,4 @@
-#include "shell_notify_icon_posix.hpp"
+#include "shell/posix/layer.hpp"
 
 #include <gtest/gtest.h>
 

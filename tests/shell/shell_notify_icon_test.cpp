@@ -1,4 +1,4 @@
-#include "shell_notify_icon.hpp"
+#include "shell/shell_notify_icon.hpp"
 
 #include <gtest/gtest.h>
 
@@ -161,24 +161,17 @@ TEST(NotifyIconRecordTest, EmptyBalloonTextsStillSetTheBalloonBit) {
     EXPECT_EQ(r.szInfo, (std::array<char16_t, 256>{}));
 }
 
-TEST(NotifyIconRecordTest, ConstantsHaveTheShellsValues) {
-    EXPECT_EQ(nIM_ADD, 0u);
-    EXPECT_EQ(nIM_MODIFY, 1u);
-    EXPECT_EQ(nIM_DELETE, 2u);
-    EXPECT_EQ(nIM_SETFOCUS, 3u);
-    EXPECT_EQ(nIIF_NONE, 0u);
-    EXPECT_EQ(nIIF_INFO, 1u);
-    EXPECT_EQ(nIIF_WARNING, 2u);
-    EXPECT_EQ(nIIF_ERROR, 3u);
-    EXPECT_EQ(nIIF_USER, 4u);
-    EXPECT_EQ(nIIF_NOSOUND, 0x10u);
+// The 32-bit layout, which the POSIX build mirrors; the Windows build checks its own values
+// against the system's headers at compile time.
+TEST(NotifyIconRecordTest, RecordSizeIsThe32BitStructureThroughGuidItem) {
 #if defined(__i386__) || !defined(_WIN32)
     EXPECT_EQ(notifyIconDataSize, 952u);
+#else
+    GTEST_SKIP() << "64-bit Windows: the size is checked against NOTIFYICONDATAW";
 #endif
 }
 
 TEST(NotifyIconRecordTest, ShellNotifyIconSendsOneRecordAndGivesTheShellsAnswer) {
-    const NotifyIconSender old = setNotifyIconSender(&test::captureRecord);
     test::sentRecords.clear();
     test::shellAccepts = false;
     EXPECT_FALSE(shell_NotifyIcon(nIM_DELETE, someWindow(), std::nullopt, std::nullopt,
@@ -186,7 +179,6 @@ TEST(NotifyIconRecordTest, ShellNotifyIconSendsOneRecordAndGivesTheShellsAnswer)
     test::shellAccepts = true;
     EXPECT_TRUE(shell_NotifyIcon(nIM_MODIFY, someWindow(), someIcon(), std::nullopt, std::nullopt,
                                  std::nullopt));
-    setNotifyIconSender(old);
     ASSERT_EQ(test::sentRecords.size(), 2u);
     EXPECT_EQ(test::sentRecords[0].message, nIM_DELETE);
     EXPECT_EQ(test::sentRecords[0].record.uFlags, 0u);

@@ -1,43 +1,32 @@
-#include "shell_notify_icon_win32.hpp"
+#include "shell/shell_notify_icon_win32.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 
-#include "winapi_pointers.hpp"
+#include "notify_capture.hpp"
 
 namespace korvel {
 namespace {
 
-DWORD gotMessage;
-NOTIFYICONDATAW got;
-int calls;
-BOOL answer = TRUE;
-
-BOOL WINAPI captureShell(DWORD message, PNOTIFYICONDATAW data) {
-    ++calls;
-    gotMessage = message;
-    std::memcpy(&got, data, sizeof got);  // padding included
-    return answer;
-}
-
 class RealStructureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        calls = 0;
-        answer = TRUE;
-        std::memset(&got, 0xCC, sizeof got);
-        old_ = setShellNotifyIconProc(&captureShell);
+        test::sentRecords.clear();
+        test::shellAccepts = true;
     }
-    void TearDown() override { setShellNotifyIconProc(old_); }
 
     HWND wnd_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234));
     HICON icon_ = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x5678));
-
-  private:
-    ShellNotifyIconProc old_ = nullptr;
 };
+
+// The structure that Shell_NotifyIconW would get for the one record sent.
+#define KORVEL_THE_ONE_SENT()                                                   \
+    ASSERT_EQ(test::sentRecords.size(), 1u);                                    \
+    const DWORD gotMessage = test::sentRecords[0].message;                      \
+    const NOTIFYICONDATAW got = toNotifyIconDataW(test::sentRecords[0].record); \
+    (void)gotMessage
 
 NOTIFYICONDATAW zeroFilled() {
     NOTIFYICONDATAW nid;
@@ -59,7 +48,7 @@ TEST_F(RealStructureTest, AddCallFillsTheStructureExactly) {
                                   nIIF_USER};
     EXPECT_TRUE(shell_NotifyIcon(nIM_ADD, wnd_, icon_, std::string("http://127.0.0.1/info"),
                                  balloon, WM_USER));
-    ASSERT_EQ(calls, 1);
+    KORVEL_THE_ONE_SENT();
     EXPECT_EQ(gotMessage, static_cast<DWORD>(NIM_ADD));
     NOTIFYICONDATAW expected = zeroFilled();
     expected.hWnd = wnd_;
@@ -79,10 +68,10 @@ TEST_F(RealStructureTest, AddCallFillsTheStructureExactly) {
 }
 
 TEST_F(RealStructureTest, DeleteCallCarriesOnlySizeWindowAndIdentifier) {
-    answer = FALSE;
+    test::shellAccepts = false;
     EXPECT_FALSE(
         shell_NotifyIcon(nIM_DELETE, wnd_, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-    ASSERT_EQ(calls, 1);
+    KORVEL_THE_ONE_SENT();
     EXPECT_EQ(gotMessage, static_cast<DWORD>(NIM_DELETE));
     NOTIFYICONDATAW expected = zeroFilled();
     expected.hWnd = wnd_;
@@ -93,21 +82,12 @@ TEST_F(RealStructureTest, CutTextsReachTheShellCut) {
     const std::string longText(300, 'z');
     shell_NotifyIcon(nIM_MODIFY, wnd_, std::nullopt, longText,
                      ShellBalloonInf{longText, longText, 1, 0}, std::nullopt);
-    ASSERT_EQ(calls, 1);
+    KORVEL_THE_ONE_SENT();
     EXPECT_EQ(std::wcslen(got.szTip), 63u);
     EXPECT_EQ(std::wcslen(got.szInfoTitle), 63u);
     EXPECT_EQ(std::wcslen(got.szInfo), 255u);
     for (std::size_t i = 64; i < 128; ++i) EXPECT_EQ(got.szTip[i], 0) << i;
     EXPECT_EQ(got.hBalloonIcon, nullptr);
-}
-
-TEST_F(RealStructureTest, PointerWrapperGivesTrueForAnyNonZeroResult) {
-    answer = 7;
-    NOTIFYICONDATAW nid = zeroFilled();
-    EXPECT_TRUE(imported::c_Shell_NotifyIcon(NIM_SETFOCUS, &nid));
-    answer = 0;
-    EXPECT_FALSE(imported::c_Shell_NotifyIcon(NIM_SETFOCUS, &nid));
-    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

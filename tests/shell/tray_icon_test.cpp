@@ -1,10 +1,10 @@
-#include "tray_icon.hpp"
+#include "shell/tray_icon.hpp"
 
 #include <gtest/gtest.h>
 
-#include "find_window.hpp"
 #include "notify_capture.hpp"
-#include "tray_window.hpp"
+#include "shell/find_window.hpp"
+#include "shell/tray_window.hpp"
 
 namespace korvel {
 namespace {
@@ -21,7 +21,6 @@ struct Tray {
 
 Tray& tray() {
     static Tray* t = [] {
-        test::captureShell();
         auto* t = new Tray;
         t->result = trayIconInit(t->td, url);
         t->addCalls = test::sentRecords;

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "find_window.hpp"
 #include "notify_capture.hpp"
-#include "tray_icon.hpp"
+#include "shell/find_window.hpp"
+#include "shell/tray_icon.hpp"
 
 namespace korvel {
 namespace {
 
 TEST(TrayRefusedTest, RefusedIconGivesNothingButTheWindowStays) {
-    test::captureShell();
     test::shellAccepts = false;
     const auto tray = trayIconInit(terminatorInit(), "http://127.0.0.1/info");
     EXPECT_FALSE(tray.has_value());

@@ -1,4 +1,4 @@
-#include "loopback_socket.hpp"
+#include "support/loopback_socket.hpp"
 
 namespace korvel::testing {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "loopback_socket.hpp"
+#include "support/loopback_socket.hpp"
 
 namespace korvel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "telemetry_sender.hpp"
+#include "support/telemetry_sender.hpp"
 
 #include <stdexcept>
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_socket.hpp"
+#include "support/loopback_socket.hpp"
 
 namespace korvel::testing {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "telemetry_sender.hpp"
+#include "support/telemetry_sender.hpp"
 
 namespace {
 

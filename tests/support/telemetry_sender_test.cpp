@@ -1,12 +1,12 @@
 // The tests' telemetry sender itself, seen from a plain client connection.
-#include "telemetry_sender.hpp"
+#include "support/telemetry_sender.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#include "tcp_client.hpp"
+#include "acquisition/tcp_client.hpp"
 
 namespace korvel::testing {
 namespace {

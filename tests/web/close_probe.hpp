@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "win_messages.hpp"
+#include "core/win_messages.hpp"
 
 namespace korvel::test {
 

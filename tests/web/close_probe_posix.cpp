@@ -1,5 +1,5 @@
 #include "close_probe.hpp"
-#include "message_queue_posix.hpp"
+#include "shell/posix/message_queue.hpp"
 
 namespace korvel::test {
 

@@ -1,4 +1,4 @@
-#include "http_server.hpp"
+#include "web/http_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "close_probe.hpp"
-#include "current_dir.hpp"
-#include "module_resources.hpp"
-#include "pages.hpp"
+#include "core/current_dir.hpp"
 #include "test_http_client.hpp"
+#include "web/module_resources.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "http_server.hpp"
+#include "web/http_server.hpp"
 
 namespace korvel {
 namespace {

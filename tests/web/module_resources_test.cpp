@@ -1,4 +1,4 @@
-#include "module_resources.hpp"
+#include "web/module_resources.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "win_error.hpp"
+#include "core/win_error.hpp"
 
 namespace korvel {
 namespace {

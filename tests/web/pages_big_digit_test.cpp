@@ -1,8 +1,8 @@
 // The big-digit page: assembly order, blocks, escaping, banner and the mobile layout.
 #include <gtest/gtest.h>
 
-#include "pages.hpp"
-#include "pages_test_support.hpp"
+#include "support/pages_test_support.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

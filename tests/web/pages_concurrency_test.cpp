@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "mobile_browser.hpp"
-#include "pages.hpp"
+#include "web/pages/mobile_browser.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

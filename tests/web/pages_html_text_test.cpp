@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "html_text.hpp"
+#include "web/pages/html_text.hpp"
 
 namespace korvel {
 namespace {

@@ -2,10 +2,10 @@
 // the configured host and the path.
 #include <gtest/gtest.h>
 
-#include "config.hpp"
-#include "current_dir.hpp"
-#include "pages.hpp"
-#include "pages_test_support.hpp"
+#include "core/config.hpp"
+#include "core/current_dir.hpp"
+#include "support/pages_test_support.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "mobile_browser.hpp"
-#include "pages.hpp"
+#include "web/pages/mobile_browser.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

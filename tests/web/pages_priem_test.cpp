@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "korvel_names.hpp"
-#include "pages.hpp"
-#include "pages_test_support.hpp"
+#include "core/korvel_names.hpp"
+#include "support/pages_test_support.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

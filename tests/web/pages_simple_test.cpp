@@ -1,8 +1,8 @@
 // The pages of two top-level nodes: the stopping and the stopped page.
 #include <gtest/gtest.h>
 
-#include "pages.hpp"
-#include "pages_test_support.hpp"
+#include "support/pages_test_support.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

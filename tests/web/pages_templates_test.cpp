@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pages_test_support.hpp"
-#include "text_utf.hpp"
+#include "core/text_utf.hpp"
+#include "support/pages_test_support.hpp"
 
 namespace korvel {
 namespace {

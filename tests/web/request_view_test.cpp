@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "http_request.hpp"
+#include "web/pages/http_request.hpp"
 
 namespace korvel {
 namespace {

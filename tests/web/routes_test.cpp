@@ -1,13 +1,13 @@
-#include "http_routes.hpp"
+#include "web/http_routes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "current_dir.hpp"
-#include "module_resources.hpp"
-#include "pages.hpp"
+#include "core/current_dir.hpp"
+#include "web/module_resources.hpp"
+#include "web/pages/pages.hpp"
 
 namespace korvel {
 namespace {

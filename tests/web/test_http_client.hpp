@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "http_request.hpp"
+#include "web/pages/http_request.hpp"
 
 namespace korvel::test {
 

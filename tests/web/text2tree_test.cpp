@@ -1,4 +1,4 @@
-#include "text2tree.hpp"
+#include "web/pages/text2tree.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "korvel_defs.hpp"
-#include "korvel_names.hpp"
-#include "wits0_frame.hpp"
-#include "wits0_parse.hpp"
+#include "acquisition/wits0_frame.hpp"
+#include "acquisition/wits0_parse.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/korvel_names.hpp"
 
 namespace {
 

@@ -1,9 +1,0 @@
-#include "command_line.hpp"
-
-namespace korvel {
-
-std::vector<std::string> programArguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-}  // namespace korvel

@@ -1,0 +1,102 @@
+// The system calls of the core on Windows: arguments, current directory, socket layer, time
+// zone, error texts and posting a window message.
+#include <windows.h>
+#include <winsock2.h>
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "core/command_line.hpp"
+#include "core/current_dir.hpp"
+#include "core/korvel_defs.hpp"
+#include "core/socket_layer.hpp"
+#include "core/text_utf.hpp"
+#include "core/win_error.hpp"
+#include "core/win_messages.hpp"
+
+namespace korvel {
+
+static_assert(wM_DESTROY == WM_DESTROY && wM_CLOSE == WM_CLOSE && wM_QUIT == WM_QUIT &&
+              wM_LBUTTONDOWN == WM_LBUTTONDOWN && wM_LBUTTONUP == WM_LBUTTONUP &&
+              wM_LBUTTONDBLCLK == WM_LBUTTONDBLCLK && wM_RBUTTONUP == WM_RBUTTONUP &&
+              wM_USER == WM_USER);
+
+// The Unicode command line, split as Windows splits it.
+std::vector<std::string> programArguments(int, char**) {
+    int n = 0;
+    wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &n);
+    std::vector<std::string> args;
+    for (int i = 1; wargv && i < n; ++i) args.push_back(fromWide(wargv[i]));
+    if (wargv) LocalFree(wargv);
+    return args;
+}
+
+const char pathSeparator = '\\';
+
+std::string currentDirectory() {
+    std::vector<wchar_t> buf(512);
+    for (;;) {
+        const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+        if (n == 0) raiseLastError("GetCurrentDirectory");
+        if (n < buf.size()) return fromWide(std::wstring_view(buf.data(), n));
+        buf.resize(n);  // the size asked for, terminating NUL included
+    }
+}
+
+// Windows Sockets 2.2, requested and required.
+bool SocketLayer::start() {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+    if (data.wVersion != MAKEWORD(2, 2)) {
+        WSACleanup();
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+SocketLayer::~SocketLayer() {
+    if (started_) WSACleanup();
+}
+
+// The bias in force now, daylight saving included: the difference between the local and the
+// UTC form of this instant.
+TimeZone currentTimeZone() {
+    FILETIME utc{};
+    FILETIME local{};
+    GetSystemTimeAsFileTime(&utc);
+    if (!FileTimeToLocalFileTime(&utc, &local)) raiseLastError("FileTimeToLocalFileTime");
+    auto asInt = [](const FILETIME& f) {
+        return static_cast<long long>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                                      f.dwLowDateTime);
+    };
+    const long long diff100ns = asInt(local) - asInt(utc);
+    // the bias is a whole number of minutes; round away the instant between the two reads
+    const long long minutes =
+        (diff100ns + (diff100ns >= 0 ? 300000000LL : -300000000LL)) / 600000000LL;
+    return TimeZone{std::chrono::seconds(minutes * 60)};
+}
+
+std::string systemErrorMessage(unsigned long code) {
+    wchar_t* buf = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring text = n && buf ? std::wstring(buf, n) : L"error " + std::to_wstring(code);
+    if (buf) LocalFree(buf);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    return fromWide(text);
+}
+
+void raiseLastError(const std::string& call) {
+    raiseError(call, GetLastError());
+}
+
+void postMessage(WindowHandle wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    PostMessageW(static_cast<HWND>(wnd), msg, static_cast<WPARAM>(wParam),
+                 static_cast<LPARAM>(lParam));
+}
+
+}  // namespace korvel

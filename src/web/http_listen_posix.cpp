@@ -1,9 +1,0 @@
-#include "http_listen.hpp"
-
-namespace korvel {
-
-bool listenReusesAddress() {
-    return true;
-}
-
-}  // namespace korvel

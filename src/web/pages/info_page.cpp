@@ -1,0 +1,62 @@
+// The information page: what the server is, its version, its pages, and for a browser on
+// the server's own computer the settings and the stop link.
+#include <string>
+
+#include "web/pages/forest_labels.hpp"
+#include "web/pages/html_text.hpp"
+#include "web/pages/pages.hpp"
+
+namespace korvel {
+namespace {
+
+constexpr std::size_t headNode = 0;      // up to the title; its slot is the title
+constexpr std::size_t headingNode = 1;   // up to the opening tag of the heading
+constexpr std::size_t settingsNode = 2;  // logo, description, links; children B0 to B4
+constexpr std::size_t tailNode = 3;
+
+// Only a browser on the server's own computer that connects over the loopback address.
+constexpr std::string_view localClient = "127.0.0.1";
+
+std::string infoHeading(std::string_view progVer) {
+    std::string s;
+    s.append(progNamePrefixRus).append(progVer);
+    s.append("&nbsp;&nbsp;&nbsp;&nbsp;");
+    s.append(progNameClosing);
+    return s;
+}
+
+}  // namespace
+
+std::string infoSettingsBlock(const TemplateForest& infoPg, const ProgCfg& cfg,
+                              std::string_view clientAddress, std::string_view currentDir) {
+    if (clientAddress != localClient) return {};
+    const auto& pieces = nodeAt(infoPg, settingsNode).children;
+    std::string out;
+    out.reserve(2048);
+    out += labelAt(pieces, 0);
+    out += std::to_string(cfg.httpPort);
+    out += labelAt(pieces, 1);
+    appendHtmlEscaped(out, cfg.srcHost);
+    out += labelAt(pieces, 2);
+    out += std::to_string(cfg.srcPort);
+    out += labelAt(pieces, 3);
+    appendHtmlEscaped(out, cfgFilePathIn(std::string(currentDir)));
+    out += labelAt(pieces, 4);
+    return out;
+}
+
+std::string infoPage(std::string_view pageTitle, const ProgCfg& cfg, std::string_view clientAddress,
+                     std::string_view currentDir, const TemplateForest& infoPg) {
+    std::string out;
+    out.reserve(8192);
+    out += labelAt(infoPg, headNode);
+    out += pageTitle;
+    out += labelAt(infoPg, headingNode);
+    out += infoHeading(cfg.progVer);
+    out += labelAt(infoPg, settingsNode);
+    out += infoSettingsBlock(infoPg, cfg, clientAddress, currentDir);
+    out += labelAt(infoPg, tailNode);
+    return out;
+}
+
+}  // namespace korvel
