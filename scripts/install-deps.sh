@@ -7,7 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 want_build=(cmake ninja-build g++ make pkg-config libboost1.81-dev librapidxml-dev googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686)
-want_test=(clang libclang-rt-14-dev libbenchmark-dev wine wine64 xvfb xauth procps python3
+want_test=(clang libclang-rt-14-dev libbenchmark-dev wine wine64 xvfb xauth procps python3 iproute2
+  util-linux
   chromium wrk nginx-light slowhttptest)
 
 mode=${1:-all}

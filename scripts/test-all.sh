@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds every configuration and runs every test suite: Linux (plain,
-# AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer), the Windows x86_64 twin
-# under Wine, the 32-bit Windows product's checks, and the extra suites (fuzzing, browser,
-# whole-program runs) that the test folders bring.
+# Installs what is needed, then configures, builds and tests every preset with ctest: Linux
+# (plain, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer), the bounded fuzz
+# runs, the Windows x86_64 twin under Wine and the checks of the 32-bit Windows product.
+# Every suite is a ctest entry; one ctest run per preset, and one closing line.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-export KORVEL_ROOT=$here
 
 bash scripts/install-deps.sh || { echo "installing the dependencies failed"; exit 1; }
 
@@ -15,25 +14,9 @@ passed=0
 failed=0
 failed_names=()
 
-stage() {  # stage NAME COMMAND...
-  local name=$1
-  shift
-  echo
-  echo "=== $name"
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    failed_names+=("$name")
-    echo "=== $name: FAILED"
-  fi
-}
-
-build() {  # build PRESET
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
-}
-
-# One X display and one Wine prefix for every Windows run of this test command.
+# One X display and one Wine prefix for every Windows run of this test command, both of
+# their own: no window or tray of another Wine prefix is seen from this one.
+xvfb_pid=
 start_windows_env() {
   if [ -z "${DISPLAY:-}" ]; then
     local n=77
@@ -57,25 +40,34 @@ start_windows_env() {
     /v Debugger /f >/dev/null 2>&1 || true
   "$(dirname "$loader")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
 }
-xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null' EXIT
+stop_windows_env() {
+  [ -n "${WINEPREFIX:-}" ] && { "$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver" -k 2>/dev/null || true; }
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+trap stop_windows_env EXIT
 
-stage "linux build" build linux
-stage "linux tests" ctest --preset linux
-stage "linux-asan build" build linux-asan
-stage "linux-asan tests" ctest --preset linux-asan
-stage "linux-tsan build" build linux-tsan
-stage "linux-tsan tests" ctest --preset linux-tsan
-stage "win64 build" build win64
+preset() {  # preset NAME: configure, build, run its ctest
+  local name=$1
+  echo
+  echo "=== $name"
+  if cmake --preset "$name" >/dev/null && cmake --build --preset "$name" -j "$jobs" &&
+    ctest --preset "$name"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failed_names+=("$name")
+    echo "=== $name: FAILED"
+  fi
+}
+
+preset linux
+preset linux-asan
+preset linux-tsan
+preset linux-fuzz
 start_windows_env
-stage "win64 tests (Wine)" ctest --preset win64
-stage "win32 build" build win32
-
-# Extra suites: each test folder may bring a script run-extra.sh that runs on the builds above.
-for extra in tests/*/run-extra.sh; do
-  [ -f "$extra" ] || continue
-  stage "extra: $extra" bash "$extra"
-done
+preset win64
+preset win32
 
 echo
 if [ $failed -gt 0 ]; then

@@ -5,14 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "core/ascii.hpp"
+
 namespace korvel {
 namespace {
 
 constexpr std::string_view korvelPrefix = "KORVEL:";
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool isSeparator(char c) {
     return static_cast<unsigned char>(c) < 0x20;
@@ -170,7 +168,7 @@ std::vector<KorvelItem> appendItems(const LastReadings<maxLastList>& added, UtcT
 
 std::string_view takeDigits(std::string_view s) {
     std::size_t n = 0;
-    while (n < s.size() && isDigit(s[n])) ++n;
+    while (n < s.size() && isAsciiDigit(s[n])) ++n;
     return n == 0 ? std::string_view("0") : s.substr(0, n);
 }
 
@@ -190,7 +188,8 @@ std::optional<KorvelPayload> readKorvelPayload(std::string_view s) {
     if (s[i] == '+' || s[i] == '-') ++i;
     const std::size_t digits = i;
     unsigned code = 0;  // kept modulo 256 while reading, so any length of digits is fine
-    for (; i < s.size() && isDigit(s[i]); ++i) code = (code * 10u + unsigned(s[i] - '0')) & 0xFFu;
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i)
+        code = (code * 10u + unsigned(s[i] - '0')) & 0xFFu;
     if (i == digits) return std::nullopt;
     if (negative) code = (256u - code) & 0xFFu;
 

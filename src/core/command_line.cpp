@@ -9,7 +9,7 @@ bool hasNoHideConsole(const std::vector<std::string>& args) {
 }
 
 std::string infoPageUrl(std::int32_t httpPort) {
-    std::string url = "http://127.0.0.1";
+    std::string url = "http://" + std::string(localClientAddress);
     if (httpPort != 80) url += ":" + std::to_string(httpPort);
     return url + "/info";
 }

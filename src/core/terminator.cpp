@@ -28,11 +28,6 @@ void OneShotEvent::trySet(bool value) {
     cv_.notify_all();
 }
 
-bool OneShotEvent::isSet() const {
-    std::lock_guard lock(m_);
-    return set_;
-}
-
 bool OneShotEvent::wait() const {
     std::unique_lock lock(m_);
     cv_.wait(lock, [this] { return set_; });

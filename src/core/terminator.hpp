@@ -18,7 +18,6 @@ class OneShotEvent {
   public:
     // Sets the event with `value` unless it is set already; never waits.
     void trySet(bool value);
-    bool isSet() const;
     bool wait() const;
 
   private:

@@ -5,7 +5,8 @@
 
 namespace korvel {
 
-// GetConsoleWindow: the console window's handle, null when there is none.
+// GetConsoleWindow: the console window's handle, null when there is none. Nothing in the
+// program calls it.
 WindowHandle getConsoleWindow();
 
 // Hides the console window and gives it exactly the tool-window extended style, so that it

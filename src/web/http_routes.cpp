@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/ascii.hpp"
 #include "core/config.hpp"
 #include "core/current_dir.hpp"
 #include "core/text_utf.hpp"
@@ -34,8 +35,7 @@ std::string lowerCasedSegment(std::string_view segment) {
     if (!decodeUtf8(segment, cps)) {
         // not UTF-8: only its ASCII letters have a lower-case form here
         std::string out(segment);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        for (char& c : out) c = asciiLower(c);
         return out;
     }
     for (char32_t& c : cps) {

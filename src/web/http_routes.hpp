@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/command_line.hpp"
 #include "core/config.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/terminator.hpp"
@@ -22,9 +23,6 @@ struct RouteContext {
     TerminatorData td;
     std::shared_ptr<const PreparedValues> prepared;
 };
-
-// The client address from which the stop route is accepted.
-inline constexpr std::string_view localClientAddress = "127.0.0.1";
 
 // The dispatcher: the routes in their fixed order by the first path segment; the first that
 // takes the request answers. Reads at most one snapshot of the current information.

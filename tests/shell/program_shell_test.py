@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the real KorvelHTTP executable (POSIX build) and checks what its window side does as a
-whole: the tray balloon line at start, a second copy that gives way at once, and the ends
-through the hidden window (SIGTERM and SIGINT)."""
+whole: the tray balloon line at start, a second copy that gives way at once while another
+user's copy does not count, and the ends through the hidden window (SIGTERM and SIGINT)."""
 import http.client
 import os
 import signal
@@ -22,9 +22,10 @@ WAIT = 15  # seconds for anything that must happen "at once"
 class Program:
     """One run of the program in a folder, with its standard error collected line by line."""
 
-    def __init__(self, folder, *args):
+    def __init__(self, folder, *args, user=None):
         self.proc = subprocess.Popen([PROGRAM, *args], cwd=folder, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     user=user)
         self.lines = []
         self.cond = threading.Condition()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -117,6 +118,29 @@ class ProgramShellTest(unittest.TestCase):
             print("note: the program ended before its stopping page was sent", file=sys.stderr)
         self.assertEqual(first.wait(), 0)
         self.assertEqual(first.stderr_lines(), [self.balloon])
+
+    @unittest.skipUnless(os.geteuid() == 0, "starting a copy as another user needs root")
+    def test_copy_of_another_user_does_not_stop_ours(self):
+        # The other user's copy runs in a folder of its own, on a port of its own.
+        other_folder = os.path.join(self.dir.name, "other-user")
+        os.mkdir(other_folder)
+        os.chmod(self.dir.name, 0o755)
+        other_port = free_port()
+        with open(os.path.join(other_folder, CFG), "w", encoding="utf-8") as f:
+            f.write('<KorvelHTTP HTTP_port="%d" KorvelHost="127.0.0.1" KorvelPort="%d"/>'
+                    % (other_port, free_port()))
+        os.chmod(other_folder, 0o777)
+        os.chmod(os.path.join(other_folder, CFG), 0o666)
+        other = Program(other_folder, "--NoHideConsole", user=65534)
+        self.addCleanup(other.kill)
+        self.assertTrue(other.wait_line("Вызывайте в браузере: http://127.0.0.1:%d/info"
+                                        % other_port), "the other user's copy did not start")
+        first = self.start_first()
+        wait_until(lambda: http_get(self.port, "/", WAIT)[0] == 200, WAIT, "ours answers")
+        self.assertIsNone(other.proc.poll(), "the other user's copy runs on")
+        for proc in (first, other):
+            proc.proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(), 0)
 
     def test_mark_vanishes_with_the_program(self):
         first = self.start_first()

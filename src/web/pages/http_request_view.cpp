@@ -6,6 +6,7 @@
 #include <boost/url/parse_query.hpp>
 #include <boost/url/pct_string_view.hpp>
 
+#include "core/ascii.hpp"
 #include "web/pages/http_request.hpp"
 
 namespace korvel {
@@ -26,9 +27,7 @@ std::string_view trimmed(std::string_view s) {
 // The bytes that may stand in a query as they are (RFC 3986 pchar, "/", "?", and "%" of the
 // escapes); any other byte that a client sent raw is escaped before the query is parsed.
 bool isQueryChar(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return true;
-    if (c >= 'A' && c <= 'Z') return true;
-    if (c >= '0' && c <= '9') return true;
+    if (isAsciiLetter(static_cast<char>(c)) || isAsciiDigit(static_cast<char>(c))) return true;
     return std::string_view("-._~!$&'()*+,;=:@/?%").find(static_cast<char>(c)) !=
            std::string_view::npos;
 }
@@ -76,12 +75,7 @@ std::pair<std::string_view, std::string_view> pathAndQuery(std::string_view targ
 }  // namespace
 
 bool headerNameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 NameValueList parseCookies(const NameValueList& headers) {

@@ -2,6 +2,7 @@
 // the server's own computer the settings and the stop link.
 #include <string>
 
+#include "core/command_line.hpp"
 #include "web/pages/forest_labels.hpp"
 #include "web/pages/html_text.hpp"
 #include "web/pages/pages.hpp"
@@ -13,9 +14,6 @@ constexpr std::size_t headNode = 0;      // up to the title; its slot is the tit
 constexpr std::size_t headingNode = 1;   // up to the opening tag of the heading
 constexpr std::size_t settingsNode = 2;  // logo, description, links; children B0 to B4
 constexpr std::size_t tailNode = 3;
-
-// Only a browser on the server's own computer that connects over the loopback address.
-constexpr std::string_view localClient = "127.0.0.1";
 
 std::string infoHeading(std::string_view progVer) {
     std::string s;
@@ -29,7 +27,7 @@ std::string infoHeading(std::string_view progVer) {
 
 std::string infoSettingsBlock(const TemplateForest& infoPg, const ProgCfg& cfg,
                               std::string_view clientAddress, std::string_view currentDir) {
-    if (clientAddress != localClient) return {};
+    if (clientAddress != localClientAddress) return {};
     const auto& pieces = nodeAt(infoPg, settingsNode).children;
     std::string out;
     out.reserve(2048);

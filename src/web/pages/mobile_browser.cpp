@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ascii.hpp"
 #include "web/pages/pages.hpp"
 
 namespace korvel {
@@ -12,22 +13,6 @@ const std::string_view mobileAgentPattern =
     R"(Windows CE|Smartphone|Mobile|Windows Phone|WCE;|Windows Phone|XBLWP7|ZuneWP7|)"
     R"([^\w]iPhone.*Mobile|[^\w]iPod|[^\w]iPad|MeeGo|Maemo|J2ME/|[^\w]MIDP[^\w]|)"
     R"([^\w]CLDC[^\w]|Java|webOS|hpwOS|[^\w]Bada[^\w]|BREW)";
-
-namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool isMobileBrowser(const HttpRequestView& request) {
     bool found = false;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "core/ascii.hpp"
 #include "web/pages/clamped_integer.hpp"
 #include "web/pages/pages.hpp"
 
@@ -14,17 +15,13 @@ namespace {
 constexpr char defaultLimit = '5';
 constexpr std::size_t maxListed = 10;
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool isAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 std::size_t digitRun(std::string_view s, std::size_t from) {
     std::size_t i = from;
-    while (i < s.size() && isDigit(s[i])) ++i;
+    while (i < s.size() && isAsciiDigit(s[i])) ++i;
     return i - from;
 }
 
