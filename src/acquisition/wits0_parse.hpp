@@ -30,6 +30,7 @@ struct RecognizedLine {
 using RecognizedLines = std::vector<RecognizedLine>;
 
 // The recognised lines of a frame text, in line order. Every byte below 0x20 separates lines.
+// Nothing in the program calls it: updateInfo folds the lines in one pass of its own.
 RecognizedLines recognization(std::string_view frameText);
 
 // The line loop over what is left of a frame text: each recognised line is appended to `acc`.

@@ -50,6 +50,7 @@ std::int32_t terminatorGetInitStep(const TerminatorData& td);
 bool terminatorIsActive(const TerminatorData& td);
 // Requests termination; with n above 0 a watchdog ends the program n seconds later.
 void terminatorTerminate(const TerminatorData& td, std::int32_t n);
+// Nothing in the program calls it.
 void terminatorWait(const TerminatorData& td);
 
 // What the watchdog does to a main thread that has not ended in time: report on standard

@@ -58,9 +58,11 @@ void simpleMainWinMsgsLoop();
 
 // Shows the icon at `index` of the result's list; nothing for an empty result or an index
 // outside the list.
+// Nothing in the program calls it.
 void trayIconModify(const std::optional<TrayIconInitResult>& tray, std::size_t index);
 
 // The result's window, or null for an empty result.
+// Nothing in the program calls it.
 WindowHandle trayIconGetWinHandle(const std::optional<TrayIconInitResult>& tray);
 
 }  // namespace korvel
