@@ -53,10 +53,15 @@ function draw() {
   if (otklDelta != 0) {
     ctx.fillStyle = "rgb(0,127,127)";
     ctx.beginPath();
-    ctx.moveTo(cx, cy);
-    ctx.arc(cx, cy, radius, screen_angle(otkl0 - otklDelta), screen_angle(otkl0 + otklDelta),
-            false);
-    ctx.closePath();
+    if (otklDelta >= 180) {
+      // The sector spans the whole circle; its two ends would fall on one angle.
+      ctx.arc(cx, cy, radius, 0, 2 * Math.PI, false);
+    } else {
+      ctx.moveTo(cx, cy);
+      ctx.arc(cx, cy, radius, screen_angle(otkl0 - otklDelta), screen_angle(otkl0 + otklDelta),
+              false);
+      ctx.closePath();
+    }
     ctx.fill();
   }
 

@@ -351,12 +351,20 @@ describe('drawing', () => {
       { otkl0: 350, otklDelta: 20, sector: [335, 345, 0, 5], disc: [325, 15, 180] },
       { otkl0: 0, otklDelta: 20, sector: [345, 0, 15], disc: [335, 25, 180] },
       { otkl0: 90, otklDelta: 10, sector: [85, 95], disc: [75, 105, 0, 270] },
+      { otkl0: 90, otklDelta: 45, sector: [50, 90, 130], disc: [40, 140, 270] },
+      { otkl0: 90, otklDelta: 179, sector: [0, 90, 180, 265, 275], disc: [270] },
+      // From a half-width of 180 on the sector is the whole disc.
+      { otkl0: 90, otklDelta: 180, sector: [0, 45, 90, 180, 269, 270, 271, 315], disc: [] },
+      { otkl0: 90, otklDelta: 200, sector: [0, 90, 180, 250, 270, 290], disc: [] },
+      { otkl0: 300, otklDelta: 360, sector: [0, 90, 120, 180, 270, 300], disc: [] },
       { otkl0: 90, otklDelta: 0, sector: [], disc: [0, 90, 180, 270] },
     ];
     for (const c of cases) {
       await serve(JSON.parse(onlineDoc(c)));
       for (const a of c.sector) assert.ok(isColour(await colourAt(g, a, 0.6), colours.sector), `${JSON.stringify(c)}: sector at ${a}`);
       for (const a of c.disc) assert.ok(isColour(await colourAt(g, a, 0.6), colours.disc), `${JSON.stringify(c)}: disc at ${a}`);
+      for (const a of [45, 270]) assert.ok(isEmpty(await colourAt(g, a, 1.1)), `${JSON.stringify(c)}: nothing beyond the disc at ${a}`);
+      assert.ok(isColour(await colourAt(g, 90, 1.025), colours.scale), `${JSON.stringify(c)}: the scale stays`);
     }
   });
 
