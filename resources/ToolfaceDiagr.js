@@ -53,10 +53,15 @@ function draw() {
   if (otklDelta != 0) {
     ctx.fillStyle = "rgb(0,127,127)";
     ctx.beginPath();
-    ctx.moveTo(cx, cy);
-    ctx.arc(cx, cy, radius, screen_angle(otkl0 - otklDelta), screen_angle(otkl0 + otklDelta),
-            false);
-    ctx.closePath();
+    if (otklDelta >= 180) {
+      // The sector spans the whole circle; its two ends would fall on one angle.
+      ctx.arc(cx, cy, radius, 0, 2 * Math.PI, false);
+    } else {
+      ctx.moveTo(cx, cy);
+      ctx.arc(cx, cy, radius, screen_angle(otkl0 - otklDelta), screen_angle(otkl0 + otklDelta),
+              false);
+      ctx.closePath();
+    }
     ctx.fill();
   }
 
@@ -75,8 +80,20 @@ function draw() {
   }
 }
 
+// The limit control stands clear of the circle beside the square that holds it: on its right
+// in a wide window, under its right edge in a tall one; in the square's top right corner when
+// neither side has room for it.
+function place_panel(panel, m) {
+  var left = m - panel.offsetWidth;
+  var top = 0;
+  if (canvas.width - m >= panel.offsetWidth) left = m;
+  else if (canvas.height - m >= panel.offsetHeight) top = m;
+  panel.style.left = left + "px";
+  panel.style.top = top + "px";
+}
+
 function on_resize() {
-  var m, panel, zero;
+  var m, zero;
   if (!canvas) return;
   canvas.width = document.documentElement.clientWidth;
   canvas.height = document.documentElement.clientHeight;
@@ -84,8 +101,7 @@ function on_resize() {
   cx = m / 2;
   cy = m / 2;
   radius = 0.9 * m / 2;
-  panel = document.getElementById("rightPanel");
-  panel.style.left = (m - panel.offsetWidth) + "px";
+  place_panel(document.getElementById("rightPanel"), m);
   zero = document.getElementById("Zero");
   zero.style.left = ((m - zero.offsetWidth) / 2) + "px";
   zero.style.top = Math.max(0, m / 2 - radius - zero.offsetHeight) + "px";

@@ -105,6 +105,38 @@ function recordCookieWrites() {
 const plus = () => page.click('td.PlusMinus >> text="+"');
 const minus = () => page.click('td.PlusMinus >> text="-"');
 
+// The boxes of the limit panel and of the + and - cells, and whether each cell is the element
+// hit at its own centre (nothing covers it).
+const controls = (p) =>
+  p.evaluate(() => {
+    const box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    return {
+      panel: box(document.getElementById('rightPanel')),
+      cells: [...document.querySelectorAll('td.PlusMinus')].map((el) => {
+        const b = box(el);
+        return { text: el.textContent, ...b, hit: document.elementFromPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2) === el };
+      }),
+    };
+  });
+
+// Each of the + and - cells is at least 40 x 40 px, inside the window, uncovered, and its box
+// does not meet the box of the disc.
+function assertCellsUsable(g, cells, where) {
+  const disc = { left: g.cx - g.r, top: g.cy - g.r, right: g.cx + g.r, bottom: g.cy + g.r };
+  assert.deepEqual(cells.map((c) => c.text), ['+', '-'], where);
+  for (const c of cells) {
+    const what = `${where}: the ${c.text} cell ${JSON.stringify(c)}`;
+    assert.ok(c.width >= 40 && c.height >= 40, `${what} is at least 40 x 40`);
+    assert.ok(c.left >= 0 && c.top >= 0 && c.right <= g.w && c.bottom <= g.h, `${what} is in the window`);
+    assert.ok(c.hit, `${what} is not covered`);
+    const apart = c.right <= disc.left || c.left >= disc.right || c.bottom <= disc.top || c.top >= disc.bottom;
+    assert.ok(apart, `${what} is clear of the disc ${JSON.stringify(disc)}`);
+  }
+}
+
 describe('page and status texts', () => {
   test('the title carries the server title, the template texts stand until the first answer', async () => {
     fixture.setAnswer({ status: 200, body: onlineDoc(), delayMs: 1000 });
@@ -351,12 +383,20 @@ describe('drawing', () => {
       { otkl0: 350, otklDelta: 20, sector: [335, 345, 0, 5], disc: [325, 15, 180] },
       { otkl0: 0, otklDelta: 20, sector: [345, 0, 15], disc: [335, 25, 180] },
       { otkl0: 90, otklDelta: 10, sector: [85, 95], disc: [75, 105, 0, 270] },
+      { otkl0: 90, otklDelta: 45, sector: [50, 90, 130], disc: [40, 140, 270] },
+      { otkl0: 90, otklDelta: 179, sector: [0, 90, 180, 265, 275], disc: [270] },
+      // From a half-width of 180 on the sector is the whole disc.
+      { otkl0: 90, otklDelta: 180, sector: [0, 45, 90, 180, 269, 270, 271, 315], disc: [] },
+      { otkl0: 90, otklDelta: 200, sector: [0, 90, 180, 250, 270, 290], disc: [] },
+      { otkl0: 300, otklDelta: 360, sector: [0, 90, 120, 180, 270, 300], disc: [] },
       { otkl0: 90, otklDelta: 0, sector: [], disc: [0, 90, 180, 270] },
     ];
     for (const c of cases) {
       await serve(JSON.parse(onlineDoc(c)));
       for (const a of c.sector) assert.ok(isColour(await colourAt(g, a, 0.6), colours.sector), `${JSON.stringify(c)}: sector at ${a}`);
       for (const a of c.disc) assert.ok(isColour(await colourAt(g, a, 0.6), colours.disc), `${JSON.stringify(c)}: disc at ${a}`);
+      for (const a of [45, 270]) assert.ok(isEmpty(await colourAt(g, a, 1.1)), `${JSON.stringify(c)}: nothing beyond the disc at ${a}`);
+      assert.ok(isColour(await colourAt(g, 90, 1.025), colours.scale), `${JSON.stringify(c)}: the scale stays`);
     }
   });
 
@@ -378,7 +418,14 @@ describe('drawing', () => {
   test('a resized window moves the circle, the panel and the 0 label', async () => {
     await openCircle();
     await serve(JSON.parse(onlineDoc({ tfs: [90] })));
-    for (const [w, h] of [[500, 700], [800, 400]]) {
+    // The panel's box: to the right of the square in a wide window, under its right edge in a
+    // tall one, in its top right corner when there is no room beside it.
+    const sizes = [
+      { w: 500, h: 700, panel: (g, b) => [g.m - b.width, g.m], clear: true },
+      { w: 800, h: 400, panel: (g) => [g.m, 0], clear: true },
+      { w: 480, h: 500, panel: (g, b) => [g.m - b.width, 0], clear: false },
+    ];
+    for (const { w, h, panel, clear } of sizes) {
       await page.setViewportSize({ width: w, height: h });
       await eventually(async () => {
         const g = await circleGeometry(page);
@@ -389,14 +436,74 @@ describe('drawing', () => {
       assert.ok(isColour(await colourAt(g, 180, 0.8), colours.disc));
       assert.ok(isEmpty(await colourAt(g, 180, 1.08)));
       assert.ok(await lineNear(page, g, 90, 0.9));
-      const layout = await page.evaluate(() => {
-        const box = (id) => document.getElementById(id).getBoundingClientRect();
-        return { panel: box('rightPanel'), zero: box('Zero') };
-      });
-      assert.ok(Math.abs(layout.panel.right - g.m) <= 1, 'the panel ends at the square');
-      assert.ok(Math.abs((layout.zero.left + layout.zero.right) / 2 - g.m / 2) <= 1, 'the 0 is centred');
-      const top = Math.max(0, g.m / 2 - g.r - layout.zero.height);
-      assert.ok(Math.abs(layout.zero.top - top) <= 1, 'the 0 stands above the circle');
+      const zero = await page.evaluate(() => document.getElementById('Zero').getBoundingClientRect().toJSON());
+      const layout = await controls(page);
+      const [left, top] = panel(g, layout.panel);
+      assert.ok(Math.abs(layout.panel.left - left) <= 1 && Math.abs(layout.panel.top - top) <= 1,
+        `${w} x ${h}: the panel at ${JSON.stringify(layout.panel)}, not at ${left}, ${top}`);
+      if (clear) assertCellsUsable(g, layout.cells, `${w} x ${h}`);
+      assert.ok(Math.abs((zero.left + zero.right) / 2 - g.m / 2) <= 1, 'the 0 is centred');
+      const zeroTop = Math.max(0, g.m / 2 - g.r - zero.height);
+      assert.ok(Math.abs(zero.top - zeroTop) <= 1, 'the 0 stands above the circle');
+    }
+  });
+});
+
+describe('on a phone', () => {
+  let phone;
+
+  before(async () => {
+    phone = await startBrowser({ width: 390, height: 844, phone: true });
+  });
+
+  after(async () => {
+    await phone?.close();
+  });
+
+  test('laid out at the device width; + and - large, clear of the disc and tappable, upright and turned', async () => {
+    const p = await phone.context.newPage();
+    const offline = { status: 200, body: onlineDoc({ KorvelOnline: false }) };
+    const failing = { status: 500, body: '' };
+    try {
+      await p.goto(`${fixture.base}/tf`);
+      const orientations = [
+        { w: 390, h: 844, answer: offline, state: textOffline, tap: '+', shown: '9' },
+        { w: 844, h: 390, answer: failing, state: textNoLink, tap: '-', shown: '8' },
+        { w: 390, h: 844, answer: failing, state: textNoLink, tap: '-', shown: '7' },
+      ];
+      for (const { w, h, answer, state, tap, shown } of orientations) {
+        const where = `${w} x ${h}`;
+        fixture.setAnswer(answer);
+        await p.setViewportSize({ width: w, height: h });
+        await eventually(async () => {
+          const g = await circleGeometry(p);
+          assert.deepEqual([g.w, g.h], [w, h], `${where}: the canvas covers the window`);
+        });
+        const view = await p.evaluate(() => ({
+          layoutWidth: document.documentElement.clientWidth,
+          scale: window.visualViewport.scale,
+          canvas: document.getElementById('canvas').getBoundingClientRect().toJSON(),
+        }));
+        assert.equal(view.layoutWidth, w, `${where}: laid out at the device width`);
+        assert.equal(view.scale, 1, `${where}: not shrunk`);
+        assert.deepEqual([view.canvas.left, view.canvas.top, view.canvas.width, view.canvas.height], [0, 0, w, h],
+          `${where}: a canvas pixel is a CSS pixel`);
+        const g = await circleGeometry(p);
+        assertCellsUsable(g, (await controls(p)).cells, where);
+        // The status text wraps rather than run into the 0 above the circle.
+        await eventually(async () => {
+          const boxes = await p.evaluate(() => ['KorvelState', 'Zero'].map((id) => {
+            const el = document.getElementById(id);
+            return { text: el.textContent, ...el.getBoundingClientRect().toJSON() };
+          }));
+          assert.equal(boxes[0].text, state, where);
+          assert.ok(boxes[0].right <= boxes[1].left, `${where}: ${JSON.stringify(boxes)}`);
+        });
+        await p.tap(`td.PlusMinus >> text="${tap}"`);
+        assert.equal(await p.evaluate(() => document.getElementById('dostV').textContent), shown, `${where}: tap on ${tap}`);
+      }
+    } finally {
+      await p.close();
     }
   });
 });

@@ -216,7 +216,10 @@ TEST(HttpServerTest, APeerThatTakesNoAnswersIsDroppedAfterTheTimeOut) {
         pipeline += "GET /ToolfaceDiagr.js HTTP/1.1\r\nHost: x\r\n\r\n";
     TestConnection c(s.port, "127.0.0.1", 16 * 1024);
     ASSERT_TRUE(c.sendRaw(pipeline));
-    std::this_thread::sleep_for(8s);  // nothing is read: no data moves for longer than 5 s
+    // Nothing is read. A write that put some bytes into the full send buffer before it waited
+    // returns them after its 5 s, and the next write waits again; measured: the connection is
+    // dropped after two or three such waits, depending on the answers' size.
+    std::this_thread::sleep_for(20s);
     int answers = 0;
     while (answers < requests && c.receive(false, 3s)) ++answers;
     EXPECT_LT(answers, requests) << "the stalled connection was kept";

@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "font-weight: bold;\">Корвела недоступна</span>\r\n"
                      R"("] .)"},
         TemplateCase{"SHTDWNPG", true, R"(["Title"] .)"},
-        TemplateCase{"STOPPINGPG", true, R"(["Title"] .)"}),
+        TemplateCase{"STOPPINGPG", true, R"(["Title"] .)"},
+        TemplateCase{"TFDIAGR", false, R"(["Title"] .)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Node labels by position, for the checks of their markup below.
@@ -104,6 +105,15 @@ std::string_view label(std::string_view name, std::size_t i) {
 }
 std::string_view childLabel(std::string_view name, std::size_t i, std::size_t j) {
     return templateForest(name).at(i).children.at(j).label;
+}
+
+// The content of the viewport setting in a page head; empty when it has none.
+std::string_view viewportContent(std::string_view head) {
+    const std::string_view name = R"(<meta name="viewport" content=")";
+    const auto at = head.find(name);
+    if (at == head.npos) return {};
+    const auto start = at + name.size();
+    return head.substr(start, head.find('"', start) - start);
 }
 
 TEST(BigDigitTemplateTest, HeadReloadsEverySecondAndDeclaresUtf8) {
@@ -142,6 +152,25 @@ TEST(BigDigitTemplateTest, BlockPiecesOpenAndCloseTheCellsInOrder) {
     EXPECT_TRUE(c(3).ends_with(R"(<td class="bigVal" style="width: 90px;">)"));
     EXPECT_EQ(countOf(c(3), "</table>"), 1u);
     EXPECT_EQ(c(4), "</td></tr></table>\r\n");
+}
+
+TEST(BigDigitTemplateTest, LaidOutAtTheDeviceWidth) {
+    EXPECT_EQ(viewportContent(label("BIGDIGITPG", 0)), "width=device-width, initial-scale=1");
+}
+
+TEST(CircleTemplateTest, XhtmlHeadLaidOutLikeTheBigDigitPage) {
+    const auto head = label("TFDIAGR", 0);
+    EXPECT_TRUE(
+        head.starts_with(R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN")"));
+    EXPECT_NE(head.find(R"(content="text/html; charset=utf-8")"), head.npos);
+    EXPECT_EQ(head.find("refresh"), head.npos);
+    EXPECT_EQ(viewportContent(head), viewportContent(label("BIGDIGITPG", 0)));
+    EXPECT_TRUE(head.ends_with("<title>"));
+    const auto rest = label("TFDIAGR", 1);
+    EXPECT_TRUE(rest.starts_with(".  Круг отклонителя</title>"));
+    EXPECT_NE(rest.find(R"(<script type="text/javascript" src="ToolfaceDiagr.js"></script>)"),
+              rest.npos);
+    EXPECT_TRUE(rest.ends_with("</html>\r\n"));
 }
 
 TEST(InfoTemplateTest, NoRefreshAndAnEmptyHeadingBlock) {

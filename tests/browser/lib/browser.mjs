@@ -18,14 +18,17 @@ const chromiumArgs = [
   '--disable-sync',
 ];
 
-// Starts the browser; `close()` of the result ends it and removes its profile.
-export async function startBrowser({ width = 640, height = 480 } = {}) {
+// Starts the browser; `close()` of the result ends it and removes its profile. A `phone`
+// browser lays pages out as a phone's does (by their viewport setting, 980 px wide without
+// one), with a touch screen and three device pixels to the CSS pixel.
+export async function startBrowser({ width = 640, height = 480, phone = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
     args: chromiumArgs,
     viewport: { width, height },
+    ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : {}),
     timeout: 30000,
   });
   context.setDefaultTimeout(10000);
