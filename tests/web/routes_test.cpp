@@ -48,8 +48,9 @@ class RouteTableTest : public testing::Test {
         info.zen = KorvelParam{utcNow(), '7', "12.5"};
         info.incl[0] = KorvelParam{utcNow(), '9', "+120"};
         info.incl[1] = KorvelParam{utcNow(), '3', "121"};
-        info.itms.push_back(KorvelItem{4, KorvelParam{utcNow(), '9', "+120"}});
-        info.itms.push_back(KorvelItem{5, KorvelParam{utcNow(), '7', "12.5"}});
+        for (int i = 0; i < maxLastList; ++i)  // enough for every row count of the table page
+            info.itms.push_back(KorvelItem{static_cast<std::uint8_t>(4 + i % 2),
+                                           KorvelParam{utcNow(), '9', std::to_string(100 + i)}});
         putInfo(holder_, info);
         prepared_ = std::make_shared<const PreparedValues>(cfg_, loadServerResources());
     }
@@ -128,6 +129,15 @@ TEST_F(RouteTableTest, EveryPathGoesToItsRoute) {
         {"/priem/x", local, Route::Priem},
         {"/priem?s=5", local, Route::Priem},
         {"/priem?s=abc", local, Route::Priem},
+        {"/priem?s=50%", local, Route::Priem},
+        {"/priem?s=%zz", local, Route::Priem},
+        {"/priem%", local, Route::BigDigit},
+        {"/?a=%zz", local, Route::BigDigit},
+        {"/%ZZ", local, Route::BigDigit},
+        {"/%", local, Route::BigDigit},
+        {"/stop%", local, Route::BigDigit},
+        {"/info%zz", local, Route::BigDigit},
+        {"/tf/%zz", local, Route::Circle},
         {"//priem", local, Route::Priem},
         {"/%70riem", local, Route::Priem},
         {"http://127.0.0.1/priem?s=1", local, Route::Priem},
@@ -168,6 +178,28 @@ TEST_F(RouteTableTest, EveryPathGoesToItsRoute) {
         EXPECT_EQ(answer->kind, want.kind);
         EXPECT_EQ(toMessage(*answer), toMessage(want));
         EXPECT_EQ(terminatorIsActive(td), c.route == Route::Stop);
+    }
+}
+
+TEST_F(RouteTableTest, AStrayPercentSignIsTextAndTheTablePageKeepsItsTenRows) {
+    const TerminatorData td = terminatorInit(nullptr);
+    const std::string_view rowStart = "<tr class=\"inclin-";
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"/priem?s=50%", 10}, {"/priem?s=%", 10},      {"/priem?s=%zz", 10},
+        {"/priem?s=15", 15},  {"/priem?s=%31%35", 15},
+    };
+    for (const auto& [target, rows] : cases) {
+        SCOPED_TRACE(target);
+        const auto req = makeRequestView(target, {}, "127.0.0.1");
+        ASSERT_TRUE(req.has_value());
+        const auto answer = routeRequest(context(td), *req);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->kind, ContentKind::HTMLTxt);
+        const std::string_view page = toMessage(*answer);
+        std::size_t shown = 0;
+        for (auto at = page.find(rowStart); at != page.npos; at = page.find(rowStart, at + 1))
+            ++shown;
+        EXPECT_EQ(shown, rows);
     }
 }
 
