@@ -108,7 +108,7 @@ TEST(HttpServerTest, TheClientAddressIsThePeersDottedAddress) {
         SCOPED_TRACE(from);
         const auto a = httpRequest(s.port, "GET", "/info", {}, from);
         ASSERT_TRUE(a.has_value());
-        EXPECT_EQ(a->body, infoPage(title, s.cfg, from, currentDirectory(), infoPg));
+        EXPECT_EQ(a->body, infoPage(title, infoPageTexts(s.cfg), from, currentDirectory(), infoPg));
     }
 }
 

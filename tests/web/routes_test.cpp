@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,7 @@ class RouteTableTest : public testing::Test {
                 return p.script();
             case Route::Info:
                 return makeContent(ContentKind::HTMLTxt,
-                                   infoPage(p.pageTitle(), cfg_, req.clientAddress,
+                                   infoPage(p.pageTitle(), infoPageTexts(cfg_), req.clientAddress,
                                             currentDirectory(), p.infoForest()));
             case Route::Circle:
                 return p.circlePage();
@@ -219,6 +221,36 @@ TEST_F(RouteTableTest, PreparedAnswersAreBuiltOnceAndShared) {
         const auto b = routeRequest(ctx, *makeRequestView(target, {}, "127.0.0.1"));
         EXPECT_EQ(a->bytes.get(), b->bytes.get());
     }
+}
+
+TEST_F(RouteTableTest, TheInformationPagesTextsAreBuiltOnce) {
+    const InfoPageTexts& texts = prepared_->infoTexts();
+    EXPECT_EQ(&prepared_->infoTexts(), &texts);
+    EXPECT_EQ(texts.heading, infoPageTexts(cfg_).heading);
+    EXPECT_EQ(texts.httpPort, "80");
+    EXPECT_EQ(texts.srcHost, "127.0.0.1");
+    EXPECT_EQ(texts.srcPort, "5021");
+}
+
+TEST_F(RouteTableTest, TheInformationPageReadsTheCurrentDirectoryForEachRequest) {
+    namespace fs = std::filesystem;
+    const fs::path start = fs::current_path();
+    const fs::path base =
+        fs::temp_directory_path() / ("korvel-routes-" + std::to_string(std::random_device{}()));
+    const fs::path dirs[] = {base / "one", base / "two"};
+    for (const auto& d : dirs) fs::create_directories(d);
+    const TerminatorData td = terminatorInit(nullptr);
+    const auto request = makeRequestView("/info", {}, "127.0.0.1");
+    ASSERT_TRUE(request.has_value());
+    for (const auto& d : dirs) {
+        fs::current_path(d);
+        const auto page = routeRequest(context(td), *request);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_NE(toMessage(*page).find(cfgFilePathIn(currentDirectory())), std::string::npos);
+        EXPECT_NE(currentDirectory().find(d.filename().string()), std::string::npos);
+    }
+    fs::current_path(start);
+    fs::remove_all(base);
 }
 
 TEST_F(RouteTableTest, AnswersCarryTheirContentKinds) {
