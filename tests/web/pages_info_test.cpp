@@ -60,19 +60,20 @@ TEST(InfoPageTest, OtherClientsSeeNoSettings) {
 TEST(InfoPageTest, NumbersInDecimalAndTextsEscaped) {
     ProgCfg cfg = config();
     cfg.httpPort = -8080;
-    cfg.srcHost = "rig<1>&\"host\"";
+    cfg.srcHost = "rig<1>&\"host\"'s";
     cfg.srcPort = 0;
-    EXPECT_EQ(infoSettingsBlock(fixture(), infoPageTexts(cfg), "127.0.0.1", "C:\\a&b<c>"),
-              "[b0]-8080[b1]rig&lt;1&gt;&amp;&quot;host&quot;[b2]0[b3]C:\\a&amp;b&lt;c&gt;" + sep +
-                  "KorvelHTTP.config.xml[b4]");
+    EXPECT_EQ(
+        infoSettingsBlock(fixture(), infoPageTexts(cfg), "127.0.0.1", "C:\\a&b<c>'d"),
+        "[b0]-8080[b1]rig&lt;1&gt;&amp;&quot;host&quot;&#39;s[b2]0[b3]C:\\a&amp;b&lt;c&gt;&#39;d" +
+            sep + "KorvelHTTP.config.xml[b4]");
 }
 
 TEST(InfoPageTest, TextsOfTheRunComeFromTheConfiguration) {
-    const ProgCfg cfg{-1, "a<b&c", 2147483647, "0.6"};
+    const ProgCfg cfg{-1, "a<b&c'd", 2147483647, "0.6"};
     const InfoPageTexts texts = infoPageTexts(cfg);
     EXPECT_EQ(texts.heading, heading);
     EXPECT_EQ(texts.httpPort, "-1");
-    EXPECT_EQ(texts.srcHost, "a&lt;b&amp;c");
+    EXPECT_EQ(texts.srcHost, "a&lt;b&amp;c&#39;d");
     EXPECT_EQ(texts.srcPort, "2147483647");
 }
 
