@@ -45,9 +45,10 @@ BENCHMARK(BM_priemPage20Rows);
 void BM_infoPageLocal(benchmark::State& state) {
     ProgCfg cfg;
     cfg.progVer = "0.6";
+    const InfoPageTexts texts = infoPageTexts(cfg);
     const auto& forest = test::templateForest("INFOPG");
     for (auto _ : state)
-        benchmark::DoNotOptimize(infoPage(title, cfg, "127.0.0.1", "/srv/korvel", forest));
+        benchmark::DoNotOptimize(infoPage(title, texts, "127.0.0.1", "/srv/korvel", forest));
 }
 BENCHMARK(BM_infoPageLocal);
 

@@ -3,12 +3,14 @@
 #include <rapidxml/rapidxml.hpp>
 #include <rapidxml/rapidxml_print.hpp>
 
+#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <vector>
 
 #include "core/current_dir.hpp"
 #include "core/korvel_defs.hpp"
+#include "core/text_utf.hpp"
 
 namespace korvel {
 namespace {
@@ -20,6 +22,46 @@ constexpr std::string_view attrSrcPort = "KorvelPort";
 
 [[noreturn]] void fail(const std::string& what) {
     throw ConfigError(std::string(cfgFileName) + ": " + what);
+}
+
+// A text from the file in double quotes for the one-line diagnostic. Control characters (C0,
+// DEL, C1), the line and paragraph separators and bytes that are not UTF-8 are written as
+// escapes, and so are backslash and double quote: the report never spans lines.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    char escape[12];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::u32string cp;
+        if (!decodeUtf8(text.substr(i, len), cp)) {  // also a sequence cut short by the end
+            std::snprintf(escape, sizeof escape, "\\x%02X", lead);
+            out += escape;
+            ++i;
+            continue;
+        }
+        const char32_t u = cp.front();
+        if (u == '\n') {
+            out += "\\n";
+        } else if (u == '\r') {
+            out += "\\r";
+        } else if (u == '\t') {
+            out += "\\t";
+        } else if (u == '\\' || u == '"') {
+            out += '\\';
+            out += static_cast<char>(u);
+        } else if (u < 0x20 || u == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(u));
+            out += escape;
+        } else if ((u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(u));
+            out += escape;
+        } else {
+            out += text.substr(i, len);
+        }
+        i += len;
+    }
+    return out + '"';
 }
 
 std::string_view nameOf(const rapidxml::xml_base<>* n) {
@@ -93,27 +135,22 @@ std::optional<std::string> decodeReferences(std::string_view raw) {
 
 // A run of sign characters, each minus negating what follows, then decimal digits only.
 std::int32_t readInteger(std::string_view name, std::string_view text) {
+    const auto refuse = [&](const char* fault) {
+        fail("attribute " + quoted(name) + " is " + fault + ": " + quoted(text));
+    };
     std::size_t i = 0;
     bool negative = false;
     for (; i < text.size() && (text[i] == '+' || text[i] == '-'); ++i)
         if (text[i] == '-') negative = !negative;
-    if (i == text.size())
-        fail("attribute \"" + std::string(name) + "\" is not an integer: \"" + std::string(text) +
-             "\"");
+    if (i == text.size()) refuse("not an integer");
     long long magnitude = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            fail("attribute \"" + std::string(name) + "\" is not an integer: \"" +
-                 std::string(text) + "\"");
+        if (text[i] < '0' || text[i] > '9') refuse("not an integer");
         magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > 2147483648LL)
-            fail("attribute \"" + std::string(name) + "\" is out of range: \"" + std::string(text) +
-                 "\"");
+        if (magnitude > 2147483648LL) refuse("out of range");
     }
     const long long value = negative ? -magnitude : magnitude;
-    if (value > 2147483647LL)
-        fail("attribute \"" + std::string(name) + "\" is out of range: \"" + std::string(text) +
-             "\"");
+    if (value > 2147483647LL) refuse("out of range");
     return static_cast<std::int32_t>(value);
 }
 
@@ -125,12 +162,26 @@ void checkNoContent(const rapidxml::xml_node<>* root) {
                     if (!isXmlSpace(c)) fail("element \"KorvelHTTP\" holds text");
                 break;
             case rapidxml::node_comment:
+                fail("element \"KorvelHTTP\" holds a comment");
             case rapidxml::node_pi:
-                break;
+                fail("element \"KorvelHTTP\" holds a processing instruction");
             default:
                 fail("element \"KorvelHTTP\" holds content");
         }
     }
+}
+
+// The document as UTF-8: a file that begins with a UTF-16 byte-order mark is converted in the
+// mark's byte order, the mark dropped; any other file is taken as it is.
+std::string documentAsUtf8(std::string bytes) {
+    const bool littleEndian = bytes.starts_with("\xFF\xFE");
+    if (!littleEndian && !bytes.starts_with("\xFE\xFF")) return bytes;
+    const std::string_view units = std::string_view(bytes).substr(2);
+    if (units.size() % 2 != 0) fail("not well-formed UTF-16: an odd number of bytes");
+    std::string text;
+    if (!decodeUtf16Bytes(units, !littleEndian, text))
+        fail("not well-formed UTF-16: a lone surrogate");
+    return text;
 }
 
 }  // namespace
@@ -166,6 +217,7 @@ std::string xpProgCfgWrite(const ProgCfg& cfg) {
 }
 
 ProgCfg xpProgCfgRead(std::string document) {
+    document = documentAsUtf8(std::move(document));
     if (document.find('\0') != std::string::npos) fail("not well-formed XML: a NUL byte");
     rapidxml::xml_document<> doc;
     constexpr int flags = rapidxml::parse_no_entity_translation |
@@ -184,7 +236,7 @@ ProgCfg xpProgCfgRead(std::string document) {
     }
     if (!root) fail("no root element");
     if (nameOf(root) != rootName)
-        fail("the root element is \"" + std::string(nameOf(root)) + "\", not \"KorvelHTTP\"");
+        fail("the root element is " + quoted(nameOf(root)) + ", not \"KorvelHTTP\"");
     checkNoContent(root);
 
     std::optional<std::string> http, host, src;
@@ -194,7 +246,7 @@ ProgCfg xpProgCfgRead(std::string document) {
                                            : name == attrHost    ? &host
                                            : name == attrSrcPort ? &src
                                                                  : nullptr;
-        if (!slot) fail("unexpected attribute \"" + std::string(name) + "\"");
+        if (!slot) fail("unexpected attribute " + quoted(name));
         if (*slot) fail("attribute \"" + std::string(name) + "\" is given twice");
         auto decoded = decodeReferences(valueOf(a));
         if (!decoded) fail("attribute \"" + std::string(name) + "\" is not well-formed");

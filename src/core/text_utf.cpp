@@ -1,5 +1,7 @@
 #include "core/text_utf.hpp"
 
+#include <boost/locale/encoding_utf.hpp>
+
 #include "core/korvel_defs.hpp"
 
 namespace korvel {
@@ -117,6 +119,25 @@ bool decodeUtf8(std::string_view utf8, std::u32string& out) {
         const long cp = nextCodePoint(utf8, i);
         if (cp < 0) return false;
         out += static_cast<char32_t>(cp);
+    }
+    return true;
+}
+
+bool decodeUtf16Bytes(std::string_view bytes, bool bigEndian, std::string& out) {
+    out.clear();
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const auto first = static_cast<unsigned char>(bytes[2 * k]);
+        const auto second = static_cast<unsigned char>(bytes[2 * k + 1]);
+        units[k] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    namespace conv = boost::locale::conv;
+    try {
+        out = conv::utf_to_utf<char>(units.data(), units.data() + units.size(), conv::stop);
+    } catch (const conv::conversion_error&) {
+        out.clear();
+        return false;
     }
     return true;
 }

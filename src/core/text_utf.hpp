@@ -17,4 +17,8 @@ std::string fromUtf16(std::u16string_view units);
 // Decodes UTF-8 strictly; false when the bytes are not well-formed UTF-8.
 bool decodeUtf8(std::string_view utf8, std::u32string& out);
 
+// Decodes UTF-16 code units held as bytes, big-endian or little-endian, strictly into UTF-8;
+// false when the bytes are an odd number or hold a lone surrogate.
+bool decodeUtf16Bytes(std::string_view bytes, bool bigEndian, std::string& out);
+
 }  // namespace korvel

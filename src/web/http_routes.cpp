@@ -55,10 +55,10 @@ std::optional<HTMLContent> pageBySegment(const RouteContext& ctx, const HttpRequ
     const std::string first = lowerCasedSegment(request.segments.front());
     const PreparedValues& p = *ctx.prepared;
     if (isOneOf(first, {"info", "about", "setup"})) {
-        const std::string dir = currentDirectory();
+        const std::string dir = currentDirectory();  // read anew for each request
         return makeContent(
             ContentKind::HTMLTxt,
-            infoPage(p.pageTitle(), ctx.cfg, request.clientAddress, dir, p.infoForest()));
+            infoPage(p.pageTitle(), p.infoTexts(), request.clientAddress, dir, p.infoForest()));
     }
     if (isOneOf(first, {"circle", "krug", "tf"})) return p.circlePage();
     return bigDigitAnswer(ctx, request);

@@ -38,6 +38,10 @@ const TemplateForest& PreparedValues::priemForest() const {
     return priem_.get([&] { return splitTemplate(res_.priemPg); });
 }
 
+const InfoPageTexts& PreparedValues::infoTexts() const {
+    return infoTexts_.get([&] { return infoPageTexts(cfg_); });
+}
+
 const HTMLContent& PreparedValues::circlePage() const {
     return circle_.get([&] {
         return makeContent(ContentKind::HTMLTxt, simplePage(splitTemplate(res_.tfDiagr), cfg_));

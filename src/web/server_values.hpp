@@ -9,6 +9,7 @@
 
 #include "core/config.hpp"
 #include "web/http_content.hpp"
+#include "web/pages/pages.hpp"
 #include "web/pages/text2tree.hpp"
 
 namespace korvel {
@@ -57,6 +58,9 @@ class PreparedValues {
     const TemplateForest& infoForest() const;
     const TemplateForest& priemForest() const;
 
+    // The information page's heading and settings texts.
+    const InfoPageTexts& infoTexts() const;
+
     const HTMLContent& circlePage() const;    // TFDIAGR with the title
     const HTMLContent& script() const;        // TFDIAGRJS
     const HTMLContent& stoppedPage() const;   // SHTDWNPG with the title
@@ -68,6 +72,7 @@ class PreparedValues {
     ServerResources res_;
     OnceValue<std::string> title_;
     OnceValue<TemplateForest> bigDigit_, info_, priem_;
+    OnceValue<InfoPageTexts> infoTexts_;
     OnceValue<HTMLContent> circle_, script_, stopped_, stopping_, logo_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "core/text_utf.hpp"
+
 namespace korvel {
 namespace {
 
@@ -13,6 +15,25 @@ std::string doc(const std::string& attrs, const std::string& body = "") {
 }
 
 const std::string kStd = R"(HTTP_port="80" KorvelHost="127.0.0.1" KorvelPort="5021")";
+
+// A UTF-8 text as UTF-16 bytes in the given order, without a byte-order mark.
+std::string utf16Bytes(const std::string& utf8, bool bigEndian) {
+    std::string out;
+    for (const char16_t u : toUtf16(utf8)) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+const std::string kBomLe = "\xFF\xFE", kBomBe = "\xFE\xFF";
+// A document written by an editor that saves "Unicode": its declaration names UTF-16, and the
+// host holds Cyrillic letters and a character beyond the Basic Multilingual Plane.
+const std::string kWideHost = "Корвела-\xF0\x9F\x9B\xA2";
+const std::string kWideDoc =
+    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<KorvelHTTP HTTP_port=\"8080\" KorvelHost=\"" +
+    kWideHost + "\" KorvelPort=\"5021\"/>\r\n";
 
 struct ReadCase {
     const char* what;
@@ -81,6 +102,23 @@ TEST(ConfigTest, ReadsOrRejectsEachKindOfFile) {
         {"empty file", "", std::nullopt},
         {"not xml", "HTTP_port=80", std::nullopt},
         {"nul byte", doc(kStd) + std::string(1, '\0') + "<x>", std::nullopt},
+        {"comment inside", doc(kStd, "<!-- rig -->"), std::nullopt},
+        {"comment among white space", doc(kStd, "\n  <!-- rig -->\n"), std::nullopt},
+        {"processing instruction inside", doc(kStd, "<?rig x?>"), std::nullopt},
+        {"utf-8 byte-order mark", "\xEF\xBB\xBF" + doc(kStd), cfgOf(80, "127.0.0.1", 5021)},
+        {"utf-16 le with its mark", kBomLe + utf16Bytes(kWideDoc, false),
+         cfgOf(8080, kWideHost.c_str(), 5021)},
+        {"utf-16 be with its mark", kBomBe + utf16Bytes(kWideDoc, true),
+         cfgOf(8080, kWideHost.c_str(), 5021)},
+        {"utf-16 le, odd length", kBomLe + utf16Bytes(kWideDoc, false) + "\n", std::nullopt},
+        {"utf-16 be, odd length", kBomBe + utf16Bytes(kWideDoc, true).substr(1), std::nullopt},
+        {"utf-16, lone high surrogate",
+         kBomLe + utf16Bytes(doc(kStd), false) + std::string("\x3D\xD8", 2), std::nullopt},
+        {"utf-16, lone low surrogate",
+         kBomBe + std::string("\xDC\x01", 2) + utf16Bytes(doc(kStd), true), std::nullopt},
+        {"utf-16, nul character", kBomLe + utf16Bytes(doc(kStd), false) + std::string(2, '\0'),
+         std::nullopt},
+        {"utf-16 without a mark", utf16Bytes(doc(kStd), false), std::nullopt},
     };
     for (const auto& c : cases) {
         if (c.expected) {
@@ -95,12 +133,33 @@ TEST(ConfigTest, ReadsOrRejectsEachKindOfFile) {
     }
 }
 
-TEST(ConfigTest, DiagnosticNamesFileAndFault) {
-    try {
-        xpProgCfgRead(doc(R"(HTTP_port="80" KorvelHost="h")"));
-        FAIL();
-    } catch (const ConfigError& e) {
-        EXPECT_STREQ(e.what(), "KorvelHTTP.config.xml: attribute \"KorvelPort\" is missing");
+TEST(ConfigTest, DiagnosticIsOneLineNamingFileAndFault) {
+    const std::pair<std::string, std::string> cases[] = {
+        {doc(R"(HTTP_port="80" KorvelHost="h")"), R"(attribute "KorvelPort" is missing)"},
+        {doc(R"(HTTP_port="1&#10;2" KorvelHost="h" KorvelPort="1")"),
+         R"(attribute "HTTP_port" is not an integer: "1\n2")"},
+        {doc(R"(HTTP_port="80" KorvelHost="h" KorvelPort="&#13;&#9;&#x7F;")"),
+         R"(attribute "KorvelPort" is not an integer: "\r\t\x7F")"},
+        {doc(R"(HTTP_port="8&#x85;0&#x2028;&#x2029;" KorvelHost="h" KorvelPort="1")"),
+         R"(attribute "HTTP_port" is not an integer: "8\u00850\u2028\u2029")"},
+        {doc(R"(HTTP_port="C:\8&quot;0" KorvelHost="h" KorvelPort="1")"),
+         R"(attribute "HTTP_port" is not an integer: "C:\\8\"0")"},
+        {doc("HTTP_port=\"\xD0\x97\xFF\xD0\" KorvelHost=\"h\" KorvelPort=\"1\""),
+         "attribute \"HTTP_port\" is not an integer: \"\xD0\x97\\xFF\\xD0\""},
+        {"<Korvel\x0B\x1D/>", R"(the root element is "Korvel\x0B\x1D", not "KorvelHTTP")"},
+        {doc(kStd + " K\x0C=\"1\""), R"(unexpected attribute "K\x0C")"},
+        {doc(kStd, "<!--\n-->"), R"(element "KorvelHTTP" holds a comment)"},
+        {doc(kStd, "<?rig\n?>"), R"(element "KorvelHTTP" holds a processing instruction)"},
+        {kBomLe + "<\0", "not well-formed UTF-16: an odd number of bytes"},
+        {kBomLe + std::string("\0\xDC", 2), "not well-formed UTF-16: a lone surrogate"},
+    };
+    for (const auto& [document, fault] : cases) {
+        try {
+            xpProgCfgRead(document);
+            ADD_FAILURE() << fault;
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(e.what(), "KorvelHTTP.config.xml: " + fault);
+        }
     }
 }
 

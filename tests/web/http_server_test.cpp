@@ -70,6 +70,9 @@ TEST(HttpServerTest, EveryRouteAnswers200WithItsContentType) {
         {"/server_was_shutdown", htmlType},
         {"/priem", htmlType},
         {"/priem?s=20", htmlType},
+        {"/priem?s=50%", htmlType},
+        {"/?a=%zz", htmlType},
+        {"/%ZZ", htmlType},
         {"/dorix.png", "image/png"},
         {"/ToolfaceDiagr.js", "text/javascript; charset=UTF-8"},
         {"/info", htmlType},
@@ -105,7 +108,7 @@ TEST(HttpServerTest, TheClientAddressIsThePeersDottedAddress) {
         SCOPED_TRACE(from);
         const auto a = httpRequest(s.port, "GET", "/info", {}, from);
         ASSERT_TRUE(a.has_value());
-        EXPECT_EQ(a->body, infoPage(title, s.cfg, from, currentDirectory(), infoPg));
+        EXPECT_EQ(a->body, infoPage(title, infoPageTexts(s.cfg), from, currentDirectory(), infoPg));
     }
 }
 
@@ -315,8 +318,6 @@ TEST(HttpServerTest, MalformedRequestsGetAnErrorOrACloseAndTheServerGoesOn) {
         {"oversized header",
          "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9 * 1024, 'a') + "\r\n\r\n"},
         {"100 KiB request line", "GET /" + std::string(100 * 1024, 'a') + " HTTP/1.1\r\n\r\n"},
-        {"bad percent-encoding", "GET /%zz HTTP/1.1\r\nHost: x\r\n\r\n"},
-        {"bad percent-encoding in the query", "GET /priem?s=%4 HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"body over 64 KiB",
          "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'b')},
         {"bad content length", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n"},

@@ -84,6 +84,8 @@ TEST(BigDigitPageTest, ReceivedTextsAreEscaped) {
               "[c0]Зен[c1]&lt;[c2]23:59[c3]&lt;b&gt;&amp;&quot;x&quot;[c4]");
     EXPECT_EQ(bigDigitBlock(fixture(), TimeZone{}, received(1, 2, '&', ">"), "Зен"),
               "[c0]Зен[c1]&amp;[c2]01:02[c3]&gt;[c4]");
+    EXPECT_EQ(bigDigitBlock(fixture(), TimeZone{}, received(1, 2, '\'', "1'2"), "Зен"),
+              "[c0]Зен[c1]&#39;[c2]01:02[c3]1&#39;2[c4]");
 }
 
 TEST(BigDigitPageTest, OnlyTheFourNewestToolfaceReadingsNewestFirst) {

@@ -115,6 +115,8 @@ TEST(PriemRowTest, ReceivedTextsEscaped) {
               "[r0]6[r1]09:03[r2]Азим[r3]&lt;i&gt;a&amp;b&lt;/i&gt;[r4]&quot;[r5]");
     EXPECT_EQ(priemRow(fixture(), TimeZone{}, item(vtAz, 3, '>', "&nbsp;")),
               "[r0]6[r1]09:03[r2]Азим[r3]&amp;nbsp;[r4]&gt;[r5]");
+    EXPECT_EQ(priemRow(fixture(), TimeZone{}, item(vtAz, 3, '\'', "'a'")),
+              "[r0]6[r1]09:03[r2]Азим[r3]&#39;a&#39;[r4]&#39;[r5]");
 }
 
 CurInfo withItems(int count) {

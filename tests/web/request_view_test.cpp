@@ -71,11 +71,34 @@ TEST(RequestViewTest, QueryInputsAreDecodedInOrder) {
     }
 }
 
-TEST(RequestViewTest, BrokenPercentEncodingIsRefused) {
-    for (const std::string target : {"/%", "/%7", "/%zz", "/priem%G0", "/priem?s=%", "/priem?s=%2",
-                                     "/priem?s=%x1", "/a/%/b"}) {
-        SCOPED_TRACE(target);
-        EXPECT_FALSE(makeRequestView(target, {}, "127.0.0.1").has_value());
+TEST(RequestViewTest, APercentSignThatBeginsNoEscapeStandsForItself) {
+    struct Case {
+        std::string target;
+        Segments segments;
+        NameValueList query;
+    };
+    const std::vector<Case> cases = {
+        {"/priem?s=50%", {"priem"}, {{"s", "50%"}}},
+        {"/?a=%zz", {}, {{"a", "%zz"}}},
+        {"/%ZZ", {"%ZZ"}, {}},
+        {"/%", {"%"}, {}},
+        {"/%7", {"%7"}, {}},
+        {"/priem%G0", {"priem%G0"}, {}},
+        {"/a/%/b", {"a", "%", "b"}, {}},
+        {"/%%41", {"%A"}, {}},
+        {"/%4%41", {"%4A"}, {}},
+        {"/priem?s=%", {"priem"}, {{"s", "%"}}},
+        {"/priem?s=%2", {"priem"}, {{"s", "%2"}}},
+        {"/priem?s=%x1&t=%41", {"priem"}, {{"s", "%x1"}, {"t", "A"}}},
+        {"/priem?%=%&s=1%+", {"priem"}, {{"%", "%"}, {"s", "1% "}}},
+        {"/priem?s=%25", {"priem"}, {{"s", "%"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const auto view = makeRequestView(c.target, {}, "127.0.0.1");
+        ASSERT_TRUE(view.has_value());
+        EXPECT_EQ(view->segments, c.segments);
+        EXPECT_EQ(view->query, c.query);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,9 @@ class RouteTableTest : public testing::Test {
         info.zen = KorvelParam{utcNow(), '7', "12.5"};
         info.incl[0] = KorvelParam{utcNow(), '9', "+120"};
         info.incl[1] = KorvelParam{utcNow(), '3', "121"};
-        info.itms.push_back(KorvelItem{4, KorvelParam{utcNow(), '9', "+120"}});
-        info.itms.push_back(KorvelItem{5, KorvelParam{utcNow(), '7', "12.5"}});
+        for (int i = 0; i < maxLastList; ++i)  // enough for every row count of the table page
+            info.itms.push_back(KorvelItem{static_cast<std::uint8_t>(4 + i % 2),
+                                           KorvelParam{utcNow(), '9', std::to_string(100 + i)}});
         putInfo(holder_, info);
         prepared_ = std::make_shared<const PreparedValues>(cfg_, loadServerResources());
     }
@@ -77,7 +80,7 @@ class RouteTableTest : public testing::Test {
                 return p.script();
             case Route::Info:
                 return makeContent(ContentKind::HTMLTxt,
-                                   infoPage(p.pageTitle(), cfg_, req.clientAddress,
+                                   infoPage(p.pageTitle(), infoPageTexts(cfg_), req.clientAddress,
                                             currentDirectory(), p.infoForest()));
             case Route::Circle:
                 return p.circlePage();
@@ -128,6 +131,15 @@ TEST_F(RouteTableTest, EveryPathGoesToItsRoute) {
         {"/priem/x", local, Route::Priem},
         {"/priem?s=5", local, Route::Priem},
         {"/priem?s=abc", local, Route::Priem},
+        {"/priem?s=50%", local, Route::Priem},
+        {"/priem?s=%zz", local, Route::Priem},
+        {"/priem%", local, Route::BigDigit},
+        {"/?a=%zz", local, Route::BigDigit},
+        {"/%ZZ", local, Route::BigDigit},
+        {"/%", local, Route::BigDigit},
+        {"/stop%", local, Route::BigDigit},
+        {"/info%zz", local, Route::BigDigit},
+        {"/tf/%zz", local, Route::Circle},
         {"//priem", local, Route::Priem},
         {"/%70riem", local, Route::Priem},
         {"http://127.0.0.1/priem?s=1", local, Route::Priem},
@@ -171,6 +183,28 @@ TEST_F(RouteTableTest, EveryPathGoesToItsRoute) {
     }
 }
 
+TEST_F(RouteTableTest, AStrayPercentSignIsTextAndTheTablePageKeepsItsTenRows) {
+    const TerminatorData td = terminatorInit(nullptr);
+    const std::string_view rowStart = "<tr class=\"inclin-";
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"/priem?s=50%", 10}, {"/priem?s=%", 10},      {"/priem?s=%zz", 10},
+        {"/priem?s=15", 15},  {"/priem?s=%31%35", 15},
+    };
+    for (const auto& [target, rows] : cases) {
+        SCOPED_TRACE(target);
+        const auto req = makeRequestView(target, {}, "127.0.0.1");
+        ASSERT_TRUE(req.has_value());
+        const auto answer = routeRequest(context(td), *req);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->kind, ContentKind::HTMLTxt);
+        const std::string_view page = toMessage(*answer);
+        std::size_t shown = 0;
+        for (auto at = page.find(rowStart); at != page.npos; at = page.find(rowStart, at + 1))
+            ++shown;
+        EXPECT_EQ(shown, rows);
+    }
+}
+
 TEST_F(RouteTableTest, PageBySegmentNeedsASegment) {
     const TerminatorData td = terminatorInit(nullptr);
     EXPECT_FALSE(pageBySegment(context(td), *makeRequestView("/", {}, "127.0.0.1")).has_value());
@@ -187,6 +221,36 @@ TEST_F(RouteTableTest, PreparedAnswersAreBuiltOnceAndShared) {
         const auto b = routeRequest(ctx, *makeRequestView(target, {}, "127.0.0.1"));
         EXPECT_EQ(a->bytes.get(), b->bytes.get());
     }
+}
+
+TEST_F(RouteTableTest, TheInformationPagesTextsAreBuiltOnce) {
+    const InfoPageTexts& texts = prepared_->infoTexts();
+    EXPECT_EQ(&prepared_->infoTexts(), &texts);
+    EXPECT_EQ(texts.heading, infoPageTexts(cfg_).heading);
+    EXPECT_EQ(texts.httpPort, "80");
+    EXPECT_EQ(texts.srcHost, "127.0.0.1");
+    EXPECT_EQ(texts.srcPort, "5021");
+}
+
+TEST_F(RouteTableTest, TheInformationPageReadsTheCurrentDirectoryForEachRequest) {
+    namespace fs = std::filesystem;
+    const fs::path start = fs::current_path();
+    const fs::path base =
+        fs::temp_directory_path() / ("korvel-routes-" + std::to_string(std::random_device{}()));
+    const fs::path dirs[] = {base / "one", base / "two"};
+    for (const auto& d : dirs) fs::create_directories(d);
+    const TerminatorData td = terminatorInit(nullptr);
+    const auto request = makeRequestView("/info", {}, "127.0.0.1");
+    ASSERT_TRUE(request.has_value());
+    for (const auto& d : dirs) {
+        fs::current_path(d);
+        const auto page = routeRequest(context(td), *request);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_NE(toMessage(*page).find(cfgFilePathIn(currentDirectory())), std::string::npos);
+        EXPECT_NE(currentDirectory().find(d.filename().string()), std::string::npos);
+    }
+    fs::current_path(start);
+    fs::remove_all(base);
 }
 
 TEST_F(RouteTableTest, AnswersCarryTheirContentKinds) {

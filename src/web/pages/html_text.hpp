@@ -6,7 +6,8 @@
 
 namespace korvel {
 
-// Appends `text` with &, <, > and " written as character references.
+// Appends `text` with &, <, >, " and ' written as character references, safe in HTML text
+// and in attribute values quoted either way.
 void appendHtmlEscaped(std::string& out, std::string_view text);
 std::string htmlEscape(std::string_view text);
 

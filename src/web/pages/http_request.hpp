@@ -21,7 +21,8 @@ struct HttpRequestView {
 };
 
 // The request view of a request target (origin form "/a/b?q", or absolute form), its header
-// lines and the peer's address; nothing when the target's percent-encoding is broken.
+// lines and the peer's address. A "%" that begins no escape of two hexadecimal digits stands
+// for itself; nothing only when the query cannot be read even so.
 std::optional<HttpRequestView> makeRequestView(std::string_view target, NameValueList headers,
                                                std::string clientAddress);
 

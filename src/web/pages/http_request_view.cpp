@@ -2,6 +2,7 @@
 // header-only; this is the one translation unit that compiles its sources.
 #include <boost/url/src.hpp>
 
+#include <boost/url/grammar/hexdig_chars.hpp>
 #include <boost/url/params_view.hpp>
 #include <boost/url/parse_query.hpp>
 #include <boost/url/pct_string_view.hpp>
@@ -25,21 +26,30 @@ std::string_view trimmed(std::string_view s) {
 }
 
 // The bytes that may stand in a query as they are (RFC 3986 pchar, "/", "?", and "%" of the
-// escapes); any other byte that a client sent raw is escaped before the query is parsed.
+// escapes).
 bool isQueryChar(unsigned char c) {
     if (isAsciiLetter(static_cast<char>(c)) || isAsciiDigit(static_cast<char>(c))) return true;
     return std::string_view("-._~!$&'()*+,;=:@/?%").find(static_cast<char>(c)) !=
            std::string_view::npos;
 }
 
+// True when the "%" at `i` begins an escape: two hexadecimal digits follow it.
+bool isEscapeAt(std::string_view s, std::size_t i) {
+    return i + 2 < s.size() && urls::grammar::hexdig_chars(s[i + 1]) &&
+           urls::grammar::hexdig_chars(s[i + 2]);
+}
+
+// A path segment or query as a well-formed percent-encoded text: a byte that a client sent raw
+// is escaped, and so is a "%" that begins no escape, which thus stands for itself as it does
+// in browsers' URL parsers ("50%", "%zz").
 std::string escapeRawBytes(std::string_view s) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(s.size());
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isQueryChar(c)) {
-            out += ch;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (isQueryChar(c) && (c != '%' || isEscapeAt(s, i))) {
+            out += s[i];
         } else {
             out += '%';
             out += hex[c >> 4];
@@ -109,7 +119,7 @@ std::optional<HttpRequestView> makeRequestView(std::string_view target, NameValu
         const std::string_view raw = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
         if (raw.empty()) continue;
-        auto segment = percentDecoded(raw);
+        auto segment = percentDecoded(escapeRawBytes(raw));
         if (!segment) return std::nullopt;
         view.segments.push_back(std::move(*segment));
     }

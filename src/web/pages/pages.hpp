@@ -19,11 +19,21 @@ std::string bigDigitBlock(const TemplateForest& bigDigitPg, const TimeZone& tz,
 std::string bigDigitPage(const HttpRequestView& request, const CurInfo& info,
                          std::string_view pageTitle, const TemplateForest& bigDigitPg);
 
-// Information page.
-std::string infoSettingsBlock(const TemplateForest& infoPg, const ProgCfg& cfg,
+// Information page. Its texts from the configuration record are the same for the whole run and
+// built once; only the current directory is given anew for each request.
+struct InfoPageTexts {
+    std::string heading;   // the full name with the version, four non-breaking spaces before
+                           // the closing piece
+    std::string httpPort;  // decimal
+    std::string srcHost;   // escaped for HTML
+    std::string srcPort;   // decimal
+};
+InfoPageTexts infoPageTexts(const ProgCfg& cfg);
+std::string infoSettingsBlock(const TemplateForest& infoPg, const InfoPageTexts& texts,
                               std::string_view clientAddress, std::string_view currentDir);
-std::string infoPage(std::string_view pageTitle, const ProgCfg& cfg, std::string_view clientAddress,
-                     std::string_view currentDir, const TemplateForest& infoPg);
+std::string infoPage(std::string_view pageTitle, const InfoPageTexts& texts,
+                     std::string_view clientAddress, std::string_view currentDir,
+                     const TemplateForest& infoPg);
 
 // Pages of two top-level nodes: node 0, the title, node 1.
 std::string simplePage(const TemplateForest& forest, const ProgCfg& cfg);

@@ -1,4 +1,5 @@
-// Any request target and header lines make a request view or are refused, never a failure.
+// Any request target and header lines make a request view, never a failure: a percent sign
+// that begins no escape stands for itself, so no target is refused.
 // The first line of the input is the target; each further line is a header "name:value".
 #include <cstdint>
 #include <cstdlib>
@@ -23,11 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1)));
     }
     const auto view = korvel::makeRequestView(target, headers, "127.0.0.1");
-    if (view) {
-        for (const auto& s : view->segments)
-            if (s.empty()) std::abort();  // empty segments are left out
-        for (const auto& [name, value] : view->cookies)
-            if (name.empty()) std::abort();
-    }
+    if (!view) std::abort();
+    for (const auto& s : view->segments)
+        if (s.empty()) std::abort();  // empty segments are left out
+    for (const auto& [name, value] : view->cookies)
+        if (name.empty()) std::abort();
     return 0;
 }
