@@ -9,7 +9,8 @@ namespace korvel {
 std::optional<TrayIconInitResult> trayIconInit(const TerminatorData& td, const std::string& url) {
     const ModuleHandle module = getModuleHandle();
     if (!registerTrayWindowClass(module)) return std::nullopt;
-    const WindowHandle wnd = createTrayWindow(module, std::make_unique<TrayContext>(TrayContext{td, url}));
+    const WindowHandle wnd =
+        createTrayWindow(module, std::make_unique<TrayContext>(TrayContext{td, url}));
     const IconHandle icon = loadTrayIcon(getModuleHandle(), trayIconName, 16, 16);
     const ShellBalloonInf balloon{trayBalloonTitle, url, trayBalloonTimeOut, nIIF_USER};
     if (!shell_NotifyIcon(nIM_ADD, wnd, icon, url, balloon, wM_USER)) return std::nullopt;
