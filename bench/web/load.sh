@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Load figures of KorvelHTTP's web server (Linux build), not run in CI:
 #  - wrk, 50 keep-alive connections for 10 s on "/toolface.json", "/" and "/priem", beside
-#    nginx serving static files of the same sizes on another loopback port (target: at least
-#    0.8 x nginx's requests per second);
+#    the bare thread-per-connection server (bench/web/bare_server.cpp: a blocking receive, then
+#    a fixed answer of the same size, no parsing), the bound of the server's model, and nginx
+#    serving static files of the same sizes (target: at least 0.8 x nginx's requests per
+#    second); each route's ratio to both;
 #  - resident memory and thread count idle and with 200 idle keep-alive connections, and the
 #    time until the thread count is back to idle after they fall silent (target: 6 s);
 #  - a slow-headers attack of slowhttptest with 500 connections for 30 s while a normal
 #    client asks for "/toolface.json" (target: every answer in under 1 s).
 # The telemetry sender feeds the server a frame every second so that the pages carry data.
-# Usage: bench/web/load.sh   (env KORVEL_ROOT, KORVEL_BINARY, WRK_DURATION, NGINX_WORKERS
-# override the defaults: the build's binary, 10s, auto)
+# Usage: bench/web/load.sh   (env KORVEL_ROOT, KORVEL_BINARY, KORVEL_BARE, WRK_DURATION,
+# NGINX_WORKERS override the defaults: the build's binaries, 10s, auto; WRK_ONLY=1 ends the
+# run after the wrk figures)
 set -euo pipefail
 root=${KORVEL_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 here=$root/bench/web
 bin=${KORVEL_BINARY:-$root/build/linux/KorvelHTTP}
 sender_bin=${KORVEL_SENDER:-$root/build/linux/tests/support/korvel_telemetry_sender}
+bare_bin=${KORVEL_BARE:-$root/build/linux/bench/web/web_bare_server}
 duration=${WRK_DURATION:-10s}
 nginx_workers=${NGINX_WORKERS:-auto}
-for f in "$bin" "$sender_bin"; do
+for f in "$bin" "$sender_bin" "$bare_bin"; do
   [ -x "$f" ] || { echo "missing $f: build the linux preset first" >&2; exit 1; }
 done
 for t in wrk nginx slowhttptest curl python3; do
@@ -69,11 +73,16 @@ sleep 3  # a few frames in, so that the lists are full
 routes=(/toolface.json / /priem)
 files=(toolface.json index.html priem)
 mkdir -p "$work/nginx/www" "$work/nginx/tmp"
-declare -A size
+declare -A size bare
 for i in "${!routes[@]}"; do
-  curl -sf -o "$work/answer" "$korvel${routes[$i]}"
+  type=$(curl -sf -o "$work/answer" -w '%{content_type}' "$korvel${routes[$i]}")
   size[${routes[$i]}]=$(stat -c %s "$work/answer")
   head -c "${size[${routes[$i]}]}" /dev/zero | tr '\0' 'x' >"$work/nginx/www/${files[$i]}"
+  # the bare server of this route: its answer has the same header fields and body size
+  bare_port=$(free_port)
+  "$bare_bin" "$bare_port" "${size[${routes[$i]}]}" "$type" >"$work/bare$i.log" 2>&1 &
+  pids+=($!)
+  bare[${routes[$i]}]=http://127.0.0.1:$bare_port${routes[$i]}
 done
 cat >"$work/nginx/nginx.conf" <<CONF
 daemon off;
@@ -124,14 +133,19 @@ wrk_run() {  # wrk_run URL -> "RPS P99MS"
 }
 
 echo "== wrk: 2 threads, 50 keep-alive connections, $duration per run; nginx workers: $nginx_workers"
-printf '%-15s %8s %14s %12s %14s %12s %7s %s\n' route bytes korvel_req/s korvel_p99 nginx_req/s nginx_p99 ratio target
+printf '%-15s %7s %12s %10s %12s %10s %12s %10s %8s %8s %s\n' route bytes korvel_req/s korvel_p99 \
+  bare_req/s bare_p99 nginx_req/s nginx_p99 to_bare to_nginx target
 for r in "${routes[@]}"; do
   read -r k_rps k_p99 < <(wrk_run "$korvel$r")
+  read -r b_rps b_p99 < <(wrk_run "${bare[$r]}")
   read -r n_rps n_p99 < <(wrk_run "$nginx$r")
+  to_bare=$(awk -v a="$k_rps" -v b="$b_rps" 'BEGIN { printf "%.2f", a / b }')
   ratio=$(awk -v a="$k_rps" -v b="$n_rps" 'BEGIN { printf "%.2f", a / b }')
   met=$(awk -v x="$ratio" 'BEGIN { print (x >= 0.8 ? "met" : "MISSED") }')
-  printf '%-15s %8s %14.0f %10.2fms %14.0f %10.2fms %7s %s\n' "$r" "${size[$r]}" "$k_rps" "$k_p99" "$n_rps" "$n_p99" "$ratio" "$met"
+  printf '%-15s %7s %12.0f %8.2fms %12.0f %8.2fms %12.0f %8.2fms %8s %8s %s\n' "$r" "${size[$r]}" \
+    "$k_rps" "$k_p99" "$b_rps" "$b_p99" "$n_rps" "$n_p99" "$to_bare" "$ratio" "$met"
 done
+[ "${WRK_ONLY:-0}" = 1 ] && exit 0
 
 # Memory and threads: idle, with 200 idle keep-alive connections, and how soon the thread
 # count is back after those connections have gone silent (the server closes them after 5 s).
