@@ -29,44 +29,11 @@ for t in wrk nginx slowhttptest curl python3; do
 done
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
-work=$(mktemp -d /tmp/korvel-load.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-proc_field() {  # proc_field PID NAME: a field of /proc/PID/status without its unit
-  awk -v n="$2:" '$1 == n { print $2 }' "/proc/$1/status"
-}
-
-korvel_port=$(free_port)
-src_port=$(free_port)
+bench_name=load
+. "$here/bench_common.sh"
 nginx_port=$(free_port)
-
-# The telemetry computer.
-"$sender_bin" --port "$src_port" --repeat-ms 1000 >"$work/sender.log" 2>&1 &
-pids+=($!)
-
-# KorvelHTTP in its own folder.
-mkdir -p "$work/korvel"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<KorvelHTTP HTTP_port="%s" KorvelHost="127.0.0.1" KorvelPort="%s"/>\r\n' \
-  "$korvel_port" "$src_port" >"$work/korvel/KorvelHTTP.config.xml"
-(cd "$work/korvel" && exec "$bin" --NoHideConsole) >"$work/korvel.log" 2>&1 &
-korvel_pid=$!
-pids+=($korvel_pid)
-korvel=http://127.0.0.1:$korvel_port
-for _ in $(seq 100); do
-  curl -sf -o /dev/null "$korvel/toolface.json" && break
-  sleep 0.1
-done
-curl -sf -o /dev/null "$korvel/toolface.json" || { echo "KorvelHTTP does not answer" >&2; cat "$work/korvel.log" >&2; exit 1; }
+# the telemetry computer sends a frame every second, so that the pages carry data
+start_korvel --repeat-ms 1000
 sleep 3  # a few frames in, so that the lists are full
 
 # nginx with static files of the same sizes as KorvelHTTP's answers.
@@ -147,8 +114,9 @@ for r in "${routes[@]}"; do
 done
 [ "${WRK_ONLY:-0}" = 1 ] && exit 0
 
-# Memory and threads: idle, with 200 idle keep-alive connections, and how soon the thread
-# count is back after those connections have gone silent (the server closes them after 5 s).
+# Memory and threads: idle, with 200 idle keep-alive connections (from four addresses), and
+# how soon the thread count is back after those connections have gone silent (the server
+# closes them after 5 s).
 echo
 echo "== memory and threads"
 sleep 6  # wrk's connections are gone
@@ -175,7 +143,8 @@ echo "200 idle connections:  VmRSS ${held_rss} kB, ${held_threads} threads ($rea
 echo "threads back to ${idle_threads} after the connections fell silent: ${back_after} (target 6 s)"
 
 # Slow headers: 500 connections that send a header line every 2 s for 30 s, while a normal
-# client asks for the toolface document every 0.2 s.
+# client on another address (the server holds 64 connections from one) asks for the toolface
+# document every 0.2 s.
 echo
 echo "== slowhttptest slow headers, 500 connections, 30 s"
 slowhttptest -H -c 500 -r 500 -i 2 -l 30 -s 8192 -t GET -x 24 -p 3 \
@@ -190,7 +159,8 @@ worst=0
 end=$(( $(date +%s) + 28 ))
 max_threads=0
 while [ "$(date +%s)" -lt "$end" ]; do
-  t=$(curl -s -o /dev/null -w '%{http_code} %{time_total}' --max-time 5 "$korvel/toolface.json" || true)
+  t=$(curl -s -o /dev/null -w '%{http_code} %{time_total}' --max-time 5 --interface 127.0.0.5 \
+    "$korvel/toolface.json" || true)
   code=${t%% *}
   secs=${t##* }
   probes=$((probes + 1))

@@ -26,38 +26,10 @@ for t in wrk curl python3; do
   command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/korvel-soak.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-proc_field() {  # proc_field PID NAME: a field of /proc/PID/status without its unit
-  awk -v n="$2:" '$1 == n { print $2 }' "/proc/$1/status"
-}
-
-korvel_port=$(free_port)
-src_port=$(free_port)
-"$sender_bin" --port "$src_port" --repeat-ms 1000 --count 30 --then reset >"$work/sender.log" 2>&1 &
-pids+=($!)
-mkdir -p "$work/korvel"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<KorvelHTTP HTTP_port="%s" KorvelHost="127.0.0.1" KorvelPort="%s"/>\r\n' \
-  "$korvel_port" "$src_port" >"$work/korvel/KorvelHTTP.config.xml"
-(cd "$work/korvel" && exec "$bin" --NoHideConsole) >"$work/korvel.log" 2>&1 &
-korvel_pid=$!
-pids+=($korvel_pid)
-korvel=http://127.0.0.1:$korvel_port
-for _ in $(seq 100); do
-  curl -sf -o /dev/null "$korvel/toolface.json" && break
-  sleep 0.1
-done
-curl -sf -o /dev/null "$korvel/toolface.json" || { echo "KorvelHTTP does not answer" >&2; exit 1; }
+bench_name=soak
+. "$here/bench_common.sh"
+# the telemetry sender resets its link after 30 frames; the program then connects again
+start_korvel --repeat-ms 1000 --count 30 --then reset
 
 cat >"$work/routes.lua" <<'LUA'
 local paths = { "/", "/toolface.json", "/priem", "/priem?s=5", "/info", "/tf", "/krug",
