@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Opens N keep-alive connections to 127.0.0.1:PORT, sends one GET on each and reads its
-answer, prints "ready" and then keeps them open and silent until standard input closes."""
+answer, prints "ready" and then keeps them open and silent until standard input closes.
+The connections come from 50 each of 127.0.0.1, 127.0.0.2, ..., as the server holds at most
+64 from one address."""
 import socket
 import sys
 
@@ -28,8 +30,9 @@ def answer_done(data):
 def main():
     count, port, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
     conns = []
-    for _ in range(count):
-        s = socket.create_connection(("127.0.0.1", port))
+    for i in range(count):
+        source = (f"127.0.0.{1 + i // 50}", 0)
+        s = socket.create_connection(("127.0.0.1", port), source_address=source)
         s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n".encode())
         conns.append(s)
     for s in conns:

@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Load figures of KorvelHTTP's web server (Linux build), not run in CI:
 #  - wrk, 50 keep-alive connections for 10 s on "/toolface.json", "/" and "/priem", beside
-#    nginx serving static files of the same sizes on another loopback port (target: at least
-#    0.8 x nginx's requests per second);
+#    the bare thread-per-connection server (bench/web/bare_server.cpp: a blocking receive, then
+#    a fixed answer of the same size, no parsing), the bound of the server's model, and nginx
+#    serving static files of the same sizes (target: at least 0.8 x nginx's requests per
+#    second); each route's ratio to both;
 #  - resident memory and thread count idle and with 200 idle keep-alive connections, and the
 #    time until the thread count is back to idle after they fall silent (target: 6 s);
 #  - a slow-headers attack of slowhttptest with 500 connections for 30 s while a normal
 #    client asks for "/toolface.json" (target: every answer in under 1 s).
 # The telemetry sender feeds the server a frame every second so that the pages carry data.
-# Usage: bench/web/load.sh   (env KORVEL_ROOT, KORVEL_BINARY, WRK_DURATION, NGINX_WORKERS
-# override the defaults: the build's binary, 10s, auto)
+# Usage: bench/web/load.sh   (env KORVEL_ROOT, KORVEL_BINARY, KORVEL_BARE, WRK_DURATION,
+# NGINX_WORKERS override the defaults: the build's binaries, 10s, auto; WRK_ONLY=1 ends the
+# run after the wrk figures)
 set -euo pipefail
 root=${KORVEL_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 here=$root/bench/web
 bin=${KORVEL_BINARY:-$root/build/linux/KorvelHTTP}
 sender_bin=${KORVEL_SENDER:-$root/build/linux/tests/support/korvel_telemetry_sender}
+bare_bin=${KORVEL_BARE:-$root/build/linux/bench/web/web_bare_server}
 duration=${WRK_DURATION:-10s}
 nginx_workers=${NGINX_WORKERS:-auto}
-for f in "$bin" "$sender_bin"; do
+for f in "$bin" "$sender_bin" "$bare_bin"; do
   [ -x "$f" ] || { echo "missing $f: build the linux preset first" >&2; exit 1; }
 done
 for t in wrk nginx slowhttptest curl python3; do
@@ -25,55 +29,27 @@ for t in wrk nginx slowhttptest curl python3; do
 done
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
-work=$(mktemp -d /tmp/korvel-load.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-proc_field() {  # proc_field PID NAME: a field of /proc/PID/status without its unit
-  awk -v n="$2:" '$1 == n { print $2 }' "/proc/$1/status"
-}
-
-korvel_port=$(free_port)
-src_port=$(free_port)
+bench_name=load
+. "$here/bench_common.sh"
 nginx_port=$(free_port)
-
-# The telemetry computer.
-"$sender_bin" --port "$src_port" --repeat-ms 1000 >"$work/sender.log" 2>&1 &
-pids+=($!)
-
-# KorvelHTTP in its own folder.
-mkdir -p "$work/korvel"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<KorvelHTTP HTTP_port="%s" KorvelHost="127.0.0.1" KorvelPort="%s"/>\r\n' \
-  "$korvel_port" "$src_port" >"$work/korvel/KorvelHTTP.config.xml"
-(cd "$work/korvel" && exec "$bin" --NoHideConsole) >"$work/korvel.log" 2>&1 &
-korvel_pid=$!
-pids+=($korvel_pid)
-korvel=http://127.0.0.1:$korvel_port
-for _ in $(seq 100); do
-  curl -sf -o /dev/null "$korvel/toolface.json" && break
-  sleep 0.1
-done
-curl -sf -o /dev/null "$korvel/toolface.json" || { echo "KorvelHTTP does not answer" >&2; cat "$work/korvel.log" >&2; exit 1; }
+# the telemetry computer sends a frame every second, so that the pages carry data
+start_korvel --repeat-ms 1000
 sleep 3  # a few frames in, so that the lists are full
 
 # nginx with static files of the same sizes as KorvelHTTP's answers.
 routes=(/toolface.json / /priem)
 files=(toolface.json index.html priem)
 mkdir -p "$work/nginx/www" "$work/nginx/tmp"
-declare -A size
+declare -A size bare
 for i in "${!routes[@]}"; do
-  curl -sf -o "$work/answer" "$korvel${routes[$i]}"
+  type=$(curl -sf -o "$work/answer" -w '%{content_type}' "$korvel${routes[$i]}")
   size[${routes[$i]}]=$(stat -c %s "$work/answer")
   head -c "${size[${routes[$i]}]}" /dev/zero | tr '\0' 'x' >"$work/nginx/www/${files[$i]}"
+  # the bare server of this route: its answer has the same header fields and body size
+  bare_port=$(free_port)
+  "$bare_bin" "$bare_port" "${size[${routes[$i]}]}" "$type" >"$work/bare$i.log" 2>&1 &
+  pids+=($!)
+  bare[${routes[$i]}]=http://127.0.0.1:$bare_port${routes[$i]}
 done
 cat >"$work/nginx/nginx.conf" <<CONF
 daemon off;
@@ -124,17 +100,23 @@ wrk_run() {  # wrk_run URL -> "RPS P99MS"
 }
 
 echo "== wrk: 2 threads, 50 keep-alive connections, $duration per run; nginx workers: $nginx_workers"
-printf '%-15s %8s %14s %12s %14s %12s %7s %s\n' route bytes korvel_req/s korvel_p99 nginx_req/s nginx_p99 ratio target
+printf '%-15s %7s %12s %10s %12s %10s %12s %10s %8s %8s %s\n' route bytes korvel_req/s korvel_p99 \
+  bare_req/s bare_p99 nginx_req/s nginx_p99 to_bare to_nginx target
 for r in "${routes[@]}"; do
   read -r k_rps k_p99 < <(wrk_run "$korvel$r")
+  read -r b_rps b_p99 < <(wrk_run "${bare[$r]}")
   read -r n_rps n_p99 < <(wrk_run "$nginx$r")
+  to_bare=$(awk -v a="$k_rps" -v b="$b_rps" 'BEGIN { printf "%.2f", a / b }')
   ratio=$(awk -v a="$k_rps" -v b="$n_rps" 'BEGIN { printf "%.2f", a / b }')
   met=$(awk -v x="$ratio" 'BEGIN { print (x >= 0.8 ? "met" : "MISSED") }')
-  printf '%-15s %8s %14.0f %10.2fms %14.0f %10.2fms %7s %s\n' "$r" "${size[$r]}" "$k_rps" "$k_p99" "$n_rps" "$n_p99" "$ratio" "$met"
+  printf '%-15s %7s %12.0f %8.2fms %12.0f %8.2fms %12.0f %8.2fms %8s %8s %s\n' "$r" "${size[$r]}" \
+    "$k_rps" "$k_p99" "$b_rps" "$b_p99" "$n_rps" "$n_p99" "$to_bare" "$ratio" "$met"
 done
+[ "${WRK_ONLY:-0}" = 1 ] && exit 0
 
-# Memory and threads: idle, with 200 idle keep-alive connections, and how soon the thread
-# count is back after those connections have gone silent (the server closes them after 5 s).
+# Memory and threads: idle, with 200 idle keep-alive connections (from four addresses), and
+# how soon the thread count is back after those connections have gone silent (the server
+# closes them after 5 s).
 echo
 echo "== memory and threads"
 sleep 6  # wrk's connections are gone
@@ -161,7 +143,8 @@ echo "200 idle connections:  VmRSS ${held_rss} kB, ${held_threads} threads ($rea
 echo "threads back to ${idle_threads} after the connections fell silent: ${back_after} (target 6 s)"
 
 # Slow headers: 500 connections that send a header line every 2 s for 30 s, while a normal
-# client asks for the toolface document every 0.2 s.
+# client on another address (the server holds 64 connections from one) asks for the toolface
+# document every 0.2 s.
 echo
 echo "== slowhttptest slow headers, 500 connections, 30 s"
 slowhttptest -H -c 500 -r 500 -i 2 -l 30 -s 8192 -t GET -x 24 -p 3 \
@@ -176,7 +159,8 @@ worst=0
 end=$(( $(date +%s) + 28 ))
 max_threads=0
 while [ "$(date +%s)" -lt "$end" ]; do
-  t=$(curl -s -o /dev/null -w '%{http_code} %{time_total}' --max-time 5 "$korvel/toolface.json" || true)
+  t=$(curl -s -o /dev/null -w '%{http_code} %{time_total}' --max-time 5 --interface 127.0.0.5 \
+    "$korvel/toolface.json" || true)
   code=${t%% *}
   secs=${t##* }
   probes=$((probes + 1))

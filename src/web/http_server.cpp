@@ -1,16 +1,24 @@
 // The HTTP/1.1 server: a listening socket on the configured port and one thread per accepted
 // connection, which reads its requests and writes their answers one after the other with
 // blocking transfers. The 5-s idle time-out of the connection's stream closes a silent
-// connection and ends its thread. This is the one translation unit that compiles Boost.Beast.
+// connection and ends its thread, and so do the deadlines of a request that comes too slowly:
+// its header must be in 10 s after its first byte, its body 10 s after the header. A peer
+// address holds at most 64 connections and the server 1024; a connection over a cap is closed
+// at once. This is the one translation unit that compiles Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "core/ascii.hpp"
+#include "core/threads.hpp"
+#include "web/connection_caps.hpp"
 #include "web/http_routes.hpp"
 #include "web/http_server.hpp"
 #include "web/http_stream.hpp"
@@ -33,8 +41,14 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 constexpr auto idleTimeout = std::chrono::seconds(5);
+constexpr auto headerTime = std::chrono::seconds(10);
+constexpr auto bodyTime = std::chrono::seconds(10);
 constexpr std::uint32_t headerLimit = 8 * 1024;
 constexpr std::uint64_t bodyLimit = 64 * 1024;
+// The most that a connection's read buffer holds: a whole header, or a chunk-size line with
+// its extensions, or a trailer, must fit in it, else the request is refused. The body goes
+// on into the request's own string, up to its limit.
+constexpr std::size_t readBufferLimit = headerLimit + 4 * 1024;
 
 // The peer's address as the routes see it: IPv4 dotted decimal, also when the connection
 // came in as an IPv4-mapped IPv6 address.
@@ -50,6 +64,21 @@ beast::string_view bsv(std::string_view s) {
 
 bool isHttpParseError(const beast::error_code& ec) {
     return ec.category() == make_error_code(http::error::bad_target).category();
+}
+
+// A request is framed one way only: by its Content-Length, or by the one transfer coding
+// "chunked" in one Transfer-Encoding field. Any other coding, or a list of them, could let a
+// body be taken for the next request, so such a request is refused.
+bool hasOneFraming(const http::request_parser<http::string_body>& parser) {
+    const auto& fields = parser.get().base();
+    const auto [first, end] = fields.equal_range(http::field::transfer_encoding);
+    if (first == end) return true;
+    if (std::next(first) != end || fields.count(http::field::content_length) != 0) return false;
+    std::string_view value(first->value().data(), first->value().size());
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
+    while (!value.empty() && isSpace(value.back())) value.remove_suffix(1);
+    return equalsIgnoringAsciiCase(value, "chunked");
 }
 
 // One connection's session: request after request until the peer closes, the idle time-out
@@ -73,19 +102,24 @@ class Connection {
         http::request_parser<http::string_body> parser;
         parser.header_limit(headerLimit);
         parser.body_limit(bodyLimit);
+        // The header's time runs from its first byte, which may have come with the last request.
+        if (buffer_.size() == 0) {
+            stream_.limitFromNextByte(headerTime);
+        } else {
+            stream_.limitFromNow(headerTime);
+        }
         beast::error_code ec;
-        http::read(stream_, buffer_, parser, ec);
+        http::read_header(stream_, buffer_, parser, ec);
         if (ec == http::error::end_of_stream) {
             stream_.shutdownSend();
             return false;
         }
-        if (ec) {
-            if (ec == http::error::header_limit)
-                return answerError(http::status::request_header_fields_too_large);
-            if (ec == http::error::body_limit) return answerError(http::status::payload_too_large);
-            if (isHttpParseError(ec) && ec != http::error::partial_message)
-                return answerError(http::status::bad_request);
-            return false;  // timed out, reset or cut short: the connection is dropped
+        if (ec) return endAfterReadFailure(ec);
+        if (!hasOneFraming(parser)) return answerError(http::status::bad_request);
+        if (!parser.is_done()) {
+            stream_.limitFromNow(bodyTime);
+            http::read(stream_, buffer_, parser, ec);
+            if (ec) return endAfterReadFailure(ec);
         }
         const Request& req = parser.get();
         NameValueList headers;
@@ -116,6 +150,18 @@ class Connection {
         return write(res);
     }
 
+    // A request that cannot be read: refused with an error answer when it is malformed or too
+    // large; else (timed out, past its deadline, reset or cut short) the connection is dropped.
+    bool endAfterReadFailure(const beast::error_code& ec) {
+        if (ec == http::error::header_limit)
+            return answerError(http::status::request_header_fields_too_large);
+        if (ec == http::error::body_limit) return answerError(http::status::payload_too_large);
+        if (isHttpParseError(ec) && ec != http::error::partial_message &&
+            ec != http::error::end_of_stream)
+            return answerError(http::status::bad_request);
+        return false;
+    }
+
     // The facility's own answer to a request it cannot serve; the connection ends after it.
     bool answerError(http::status status) {
         Response res;
@@ -143,18 +189,22 @@ class Connection {
     }
 
     HttpStream stream_;
-    beast::flat_buffer buffer_;
+    beast::flat_buffer buffer_{readBufferLimit};
     std::shared_ptr<const RouteContext> ctx_;
     std::string peer_;
 };
 
-void serveConnection(tcp::socket socket, std::shared_ptr<const RouteContext> ctx) {
+// An accepted connection on its way to its thread, which owns it from then on.
+struct Accepted {
+    tcp::socket socket;
+    std::string peer;
+    ConnectionCount::Slot slot;  // given back when the connection's thread is done
+};
+
+void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx) {
     try {
-        beast::error_code ec;
-        const auto peer = socket.remote_endpoint(ec);
-        if (ec) return;
-        Connection connection(HttpStream(std::move(socket), idleTimeout), std::move(ctx),
-                              peerAddressText(peer.address()));
+        Connection connection(HttpStream(std::move(accepted.socket), idleTimeout), std::move(ctx),
+                              std::move(accepted.peer));
         connection.run();
     } catch (...) {
         // a failure on one connection ends that connection alone
@@ -168,7 +218,7 @@ bool isResourceShortage(const beast::error_code& ec) {
 
 }  // namespace
 
-void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
+void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, ConnectionCaps caps) {
     if (port < 1 || port > 65535) throw ServerIoError("HTTP port " + std::to_string(port));
     asio::io_context io(1);
     tcp::acceptor acceptor(io);
@@ -184,9 +234,11 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
     if (acceptor.bind(endpoint, ec)) fail("bind");
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec)) fail("listen on");
 
+    ConnectionCount open(caps);
     for (;;) {
         tcp::socket socket(io);
-        if (acceptor.accept(socket, ec)) {
+        tcp::endpoint peer;
+        if (acceptor.accept(socket, peer, ec)) {
             // a connection that went away before it was taken, or no descriptors left for
             // the moment: the server goes on accepting
             if (isResourceShortage(ec)) {
@@ -197,11 +249,18 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx) {
             }
             continue;
         }
+        std::string peerText = peerAddressText(peer.address());
+        std::optional<ConnectionCount::Slot> slot = open.admit(peerText);
+        if (!slot) continue;  // over a cap: the socket is closed here
         try {
-            std::thread(serveConnection, std::move(socket), ctx).detach();
+            auto accepted = std::make_shared<Accepted>(
+                Accepted{std::move(socket), std::move(peerText), std::move(*slot)});
+            startSmallStackThread(connectionStackReserve,
+                                  [accepted, ctx] { serveConnection(*accepted, ctx); });
         } catch (const std::exception&) {
-            // no thread for this connection: it is closed
+            // no memory for this connection: it is closed
         }
+        // with no thread for it the connection is closed here, and its slot given back
     }
 }
 

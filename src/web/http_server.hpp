@@ -1,6 +1,7 @@
 // The web server thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "core/config.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/terminator.hpp"
+#include "web/connection_caps.hpp"
 
 namespace korvel {
 
@@ -20,6 +22,15 @@ class ServerIoError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The stack reserve of each connection thread: the deepest request (an 8-KiB User-Agent
+// through the mobile-browser pattern, the first use of the deepest page template) needs a
+// fraction of it. The sanitizers make every frame several times larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t connectionStackReserve = 1024 * 1024;
+#else
+inline constexpr std::size_t connectionStackReserve = 256 * 1024;
+#endif
+
 // Loads the server's resources, starts the start-up step thread and serves HTTP on
 // cfg.httpPort on the calling thread for the rest of the run. Returns, silently, only when
 // a resource cannot be loaded or the port cannot be opened; any other failure is raised.
@@ -29,8 +40,9 @@ void httpStart(ProgCfg cfg, InfoHolderPtr holder, TerminatorData td);
 void initStepThread(TerminatorData td);
 
 // Listens on `port` of every IPv4 address of the computer and serves each accepted
-// connection on a thread of its own with `routeRequest`; raises ServerIoError when the port
-// cannot be opened, and otherwise never returns.
-void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx);
+// connection on a thread of its own with `routeRequest`, as many at once as `caps` allow;
+// raises ServerIoError when the port cannot be opened, and otherwise never returns.
+void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx,
+               ConnectionCaps caps = serverConnectionCaps);
 
 }  // namespace korvel

@@ -5,7 +5,6 @@
 #include <boost/asio/error.hpp>
 
 #include <cerrno>
-#include <system_error>
 
 #include "web/http_stream.hpp"
 
@@ -20,14 +19,14 @@ boost::system::error_code lastError() {
 
 }  // namespace
 
-HttpStream::HttpStream(Socket socket, std::chrono::milliseconds idle) : socket_(std::move(socket)) {
+HttpStream::ErrorCode HttpStream::setTimeout(Transfer transfer, std::chrono::milliseconds wait) {
+    const int option = transfer == Transfer::receive ? SO_RCVTIMEO : SO_SNDTIMEO;
     timeval tv{};
-    tv.tv_sec = static_cast<time_t>(idle.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>(idle.count() % 1000 * 1000);
-    const int fd = socket_.native_handle();
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0 ||
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0)
-        throw std::system_error(errno, std::generic_category(), "setsockopt");
+    tv.tv_sec = static_cast<time_t>(wait.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>(wait.count() % 1000 * 1000);
+    if (::setsockopt(socket_.native_handle(), SOL_SOCKET, option, &tv, sizeof tv) != 0)
+        return {errno, boost::system::system_category()};
+    return {};
 }
 
 std::size_t HttpStream::receive(boost::asio::mutable_buffer b, ErrorCode& ec) {

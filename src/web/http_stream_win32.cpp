@@ -3,7 +3,6 @@
 #include <boost/asio/error.hpp>
 
 #include <climits>
-#include <system_error>
 
 #include "web/http_stream.hpp"
 
@@ -20,14 +19,13 @@ boost::system::error_code lastError() {
 
 }  // namespace
 
-HttpStream::HttpStream(Socket socket, std::chrono::milliseconds idle) : socket_(std::move(socket)) {
-    const DWORD ms = static_cast<DWORD>(idle.count());
-    const SOCKET s = socket_.native_handle();
-    if (::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms) !=
-            0 ||
-        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms) !=
-            0)
-        throw std::system_error(WSAGetLastError(), std::system_category(), "setsockopt");
+HttpStream::ErrorCode HttpStream::setTimeout(Transfer transfer, std::chrono::milliseconds wait) {
+    const int option = transfer == Transfer::receive ? SO_RCVTIMEO : SO_SNDTIMEO;
+    const DWORD ms = static_cast<DWORD>(wait.count());
+    if (::setsockopt(socket_.native_handle(), SOL_SOCKET, option,
+                     reinterpret_cast<const char*>(&ms), sizeof ms) != 0)
+        return {WSAGetLastError(), boost::system::system_category()};
+    return {};
 }
 
 std::size_t HttpStream::receive(boost::asio::mutable_buffer b, ErrorCode& ec) {

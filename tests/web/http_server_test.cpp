@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "close_probe.hpp"
 #include "core/current_dir.hpp"
 #include "test_http_client.hpp"
+#include "web/http_routes.hpp"
 #include "web/module_resources.hpp"
 #include "web/pages/pages.hpp"
+#include "web/server_values.hpp"
 
 namespace korvel {
 namespace {
@@ -335,6 +339,219 @@ TEST(HttpServerTest, MalformedRequestsGetAnErrorOrACloseAndTheServerGoesOn) {
         EXPECT_TRUE(conn.waitForClose(7s).has_value());
         EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
     }
+}
+
+// The resident memory of this process (client and server), where the system shows it.
+std::optional<std::size_t> residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    if (!(statm >> size >> resident)) return std::nullopt;
+    return resident * 4096;
+}
+
+TEST(HttpServerTest, AnEndlessChunkLineOrTrailerIsRefusedWithBoundedMemory) {
+    const Server& s = sharedServer();
+    const std::string chunkedHead =
+        "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        char filler;
+    };
+    const std::vector<Case> cases = {
+        {"chunk extension", chunkedHead + "1;ext=", 'a'},
+        {"chunk-size line", chunkedHead + "0", '0'},
+        {"trailer", chunkedHead + "0\r\nX-Trailer: ", 'a'},
+    };
+    constexpr std::size_t flood = 64 * 1024 * 1024;
+    const std::string piece(64 * 1024, 'a');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string filler(piece.size(), c.filler);
+        const auto before = residentBytes();
+        TestConnection conn(s.port);
+        ASSERT_TRUE(conn.sendRaw(c.head));
+        std::size_t sent = 0;
+        while (sent < flood && conn.sendRaw(filler)) sent += filler.size();
+        // the server refused the request long before it was all sent
+        EXPECT_LT(sent, flood);
+        if (const auto a = conn.receive(false, 3s)) {
+            EXPECT_TRUE(a->status == 400u || a->status == 413u || a->status == 431u) << a->status;
+        }
+        EXPECT_TRUE(conn.waitForClose(7s).has_value());
+        if (before) {
+            EXPECT_LT(*residentBytes(), *before + 24 * 1024 * 1024);
+        }
+    }
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+}
+
+TEST(HttpServerTest, ARequestFramedAnyOtherWayThanChunkedOrLengthIsRefused) {
+    const Server& s = sharedServer();
+    // behind each header a body that, if taken for the next request, would be answered
+    const std::string smuggled = "GET /toolface.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::vector<std::string> framings = {
+        "Transfer-Encoding: gzip",
+        "Transfer-Encoding: identity",
+        "Transfer-Encoding: xchunked",
+        "Transfer-Encoding: chunkedx",
+        "Transfer-Encoding: chunked, chunked",
+        "Transfer-Encoding: chunked, gzip",
+        "Transfer-Encoding: gzip, chunked",
+        "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked",
+        "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked",
+        "Transfer-Encoding:",
+        "Content-Length: 3\r\nTransfer-Encoding: chunked",
+    };
+    for (const auto& framing : framings) {
+        SCOPED_TRACE(framing);
+        TestConnection conn(s.port);
+        ASSERT_TRUE(conn.sendRaw("POST / HTTP/1.1\r\nHost: x\r\n" + framing + "\r\n\r\n0\r\n\r\n" +
+                                 smuggled));
+        const auto a = conn.receive();
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 400u);
+        EXPECT_TRUE(conn.waitForClose(7s).has_value());  // and no second answer came
+    }
+    // the one coding "chunked", in any case and with spaces around it, is read as before
+    for (const std::string coding : {"chunked", "Chunked", " chunked\t"}) {
+        SCOPED_TRACE(coding);
+        TestConnection conn(s.port);
+        ASSERT_TRUE(conn.sendRaw("POST /toolface.json HTTP/1.1\r\nHost: x\r\nTransfer-Encoding:" +
+                                 coding + "\r\n\r\n3\r\ns=1\r\n0\r\n\r\n" + smuggled));
+        for (int i = 0; i < 2; ++i) {
+            const auto a = conn.receive();
+            ASSERT_TRUE(a.has_value());
+            EXPECT_EQ(a->status, 200u);
+            EXPECT_EQ(a->contentType, "application/json");
+        }
+    }
+}
+
+TEST(HttpServerTest, ARequestThatTricklesInIsClosedAtItsDeadline) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string start;  // sent at once; the deadline runs from here
+        char trickle;       // then one byte of it every second
+    };
+    const std::vector<Case> cases = {
+        {"header", "GET / HTTP/1.1\r\nX-Slow: ", 'a'},
+        {"body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n", 'b'},
+        {"chunked body", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n",
+         'c'},
+    };
+    struct Outcome {
+        std::optional<std::chrono::milliseconds> closedAfter;
+    };
+    std::vector<Outcome> outcomes(cases.size());
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        clients.emplace_back([&, i] {
+            TestConnection conn(s.port);
+            const auto start = std::chrono::steady_clock::now();
+            if (!conn.sendRaw(cases[i].start)) return;
+            // one byte a second: the 5-s idle time-out never strikes
+            while (std::chrono::steady_clock::now() - start < 40s) {
+                const bool taken = conn.sendRaw(std::string(1, cases[i].trickle), 1s);
+                if (!taken || conn.waitForClose(1s)) {
+                    outcomes[i].closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start);
+                    return;
+                }
+            }
+        });
+    }
+    // a request that comes slowly but within its time is served, and its connection goes on
+    TestConnection timely(s.port);
+    for (const char b : std::string("GET /toolface.json HTTP/1.1\r\nHost: x\r\n\r\n")) {
+        ASSERT_TRUE(timely.sendRaw(std::string(1, b)));
+        std::this_thread::sleep_for(100ms);
+    }
+    const auto a = timely.receive();
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->status, 200u);
+    ASSERT_TRUE(timely.send("GET", "/toolface.json"));
+    EXPECT_TRUE(timely.receive().has_value());
+
+    for (auto& c : clients) c.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(outcomes[i].closedAfter.has_value()) << "the trickle was kept for 40 s";
+        // never before its 10-s deadline; the upper bound leaves room for a busy machine
+        EXPECT_GE(*outcomes[i].closedAfter, 9s);
+        EXPECT_LE(*outcomes[i].closedAfter, 30s);
+    }
+}
+
+// Connections from `from` that have each had an answer, so that the server holds them.
+std::vector<std::unique_ptr<TestConnection>> holdConnections(std::uint16_t port, int count,
+                                                             const std::string& from) {
+    std::vector<std::unique_ptr<TestConnection>> held;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<TestConnection>(port, from));
+        EXPECT_TRUE(held.back()->send("GET", "/toolface.json"));
+        EXPECT_TRUE(held.back()->receive().has_value()) << from << " #" << i;
+    }
+    return held;
+}
+
+// True when a new connection from `from` is closed without an answer.
+bool isTurnedAway(std::uint16_t port, const std::string& from) {
+    TestConnection c(port, from);
+    c.send("GET", "/toolface.json");
+    return !c.receive(false, 3s).has_value() && c.waitForClose(3s).has_value();
+}
+
+// True when a new connection from `from` is answered within a few tries.
+bool isServedSoon(std::uint16_t port, const std::string& from) {
+    for (int i = 0; i < 150; ++i) {
+        const auto a = httpRequest(port, "GET", "/toolface.json", {}, from);
+        if (a && a->status == 200u) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+TEST(HttpServerTest, APeerAddressHoldsAtMost64Connections) {
+    const Server& s = sharedServer();
+    const std::string greedy = "127.0.0.3";
+    ASSERT_EQ(serverConnectionCaps.perPeer, 64u);
+    auto held = holdConnections(s.port, 64, greedy);
+    EXPECT_TRUE(isTurnedAway(s.port, greedy));
+    // every other address is still served, also while the greedy one asks again
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json", {}, "127.0.0.1")->status, 200u);
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json", {}, "127.0.0.4")->status, 200u);
+    EXPECT_TRUE(isTurnedAway(s.port, greedy));
+    // a connection that ends gives its place back
+    held.pop_back();
+    EXPECT_TRUE(isServedSoon(s.port, greedy));
+}
+
+TEST(HttpServerTest, TheServerHoldsAtMostItsTotalOfConnections) {
+    setMainThreadKiller(&noKill);
+    ProgCfg cfg;
+    cfg.progVer = "0.6";
+    auto ctx = std::make_shared<const RouteContext>(
+        RouteContext{cfg, initInfo(), terminatorInit(nullptr),
+                     std::make_shared<const PreparedValues>(cfg, loadServerResources())});
+    const std::uint16_t port = test::freePort();
+    std::thread([port, ctx] {
+        try {
+            serveHttp(port, ctx, ConnectionCaps{2, 5});
+        } catch (const ServerIoError&) {
+        }
+    }).detach();
+    for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
+    auto held = holdConnections(port, 2, "127.0.0.11");
+    EXPECT_TRUE(isTurnedAway(port, "127.0.0.11"));  // its own cap
+    for (auto& c : holdConnections(port, 2, "127.0.0.12")) held.push_back(std::move(c));
+    for (auto& c : holdConnections(port, 1, "127.0.0.13")) held.push_back(std::move(c));
+    EXPECT_TRUE(isTurnedAway(port, "127.0.0.14"));  // the total
+    EXPECT_TRUE(isTurnedAway(port, "127.0.0.13"));
+    held.erase(held.begin());
+    EXPECT_TRUE(isServedSoon(port, "127.0.0.14"));
 }
 
 TEST(HttpServerTest, AQueryThatIsNoUtf8IsServedOrRefused) {

@@ -23,6 +23,13 @@ struct TestConnection::Impl {
     asio::io_context io;
     tcp::socket socket{io};
     beast::flat_buffer buffer;
+    bool ended = false;  // a read saw the end of the stream or a reset
+
+    void noteEnd(const beast::error_code& ec) {
+        if (ec == asio::error::eof || ec == http::error::end_of_stream ||
+            ec == http::error::partial_message || ec == asio::error::connection_reset)
+            ended = true;
+    }
 
     // Runs the started operation until `done` or the time is up; on time-out the operation
     // is cancelled (the socket closed too when `closeOnTimeout`) and finishes with an error.
@@ -55,10 +62,16 @@ TestConnection::TestConnection(std::uint16_t port, const std::string& fromAddres
 
 TestConnection::~TestConnection() = default;
 
-bool TestConnection::sendRaw(std::string_view bytes) {
-    beast::error_code ec;
-    asio::write(impl_->socket, asio::buffer(bytes.data(), bytes.size()), ec);
-    return !ec;
+bool TestConnection::sendRaw(std::string_view bytes, std::chrono::milliseconds timeout) {
+    beast::error_code result;
+    bool done = false;
+    asio::async_write(impl_->socket, asio::buffer(bytes.data(), bytes.size()),
+                      [&](beast::error_code ec, std::size_t) {
+                          result = ec;
+                          done = true;
+                      });
+    impl_->runFor(timeout, done, false);
+    return done && !result;
 }
 
 bool TestConnection::send(std::string_view method, std::string_view target,
@@ -84,6 +97,7 @@ std::optional<HttpAnswer> TestConnection::receive(bool toHead, std::chrono::mill
         done = true;
     });
     impl_->runFor(timeout, done, true);
+    impl_->noteEnd(result);
     if (result) return std::nullopt;
     const auto& res = parser.get();
     HttpAnswer a;
@@ -98,6 +112,8 @@ std::optional<HttpAnswer> TestConnection::receive(bool toHead, std::chrono::mill
 
 std::optional<std::chrono::milliseconds> TestConnection::waitForClose(
     std::chrono::milliseconds timeout) {
+    // a reset socket reports its end once, to the read that saw it
+    if (impl_->ended) return std::chrono::milliseconds(0);
     const auto start = std::chrono::steady_clock::now();
     std::optional<std::chrono::milliseconds> closedAfter;
     bool done = false;

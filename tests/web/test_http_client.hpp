@@ -35,8 +35,9 @@ class TestConnection {
     TestConnection(const TestConnection&) = delete;
     TestConnection& operator=(const TestConnection&) = delete;
 
-    // Sends bytes as they are; false when the connection no longer takes them.
-    bool sendRaw(std::string_view bytes);
+    // Sends bytes as they are; false when the connection no longer takes them or they are
+    // not all taken within the time.
+    bool sendRaw(std::string_view bytes, std::chrono::milliseconds timeout = 10s);
     bool send(std::string_view method, std::string_view target, const NameValueList& headers = {},
               unsigned version = 11, std::string_view body = {});
 
