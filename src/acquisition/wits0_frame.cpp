@@ -1,7 +1,6 @@
 #include "acquisition/wits0_frame.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace korvel {
@@ -38,11 +37,21 @@ std::size_t lastEndAfter(const char* buf, std::size_t from, std::size_t count) {
     return 0;
 }
 
+// How many of the last (at most 3) bytes before `count` are the beginning of a start marker
+// that the next receive may complete.
+std::size_t startMarkerBegun(const char* buf, std::size_t count) {
+    for (std::size_t k = std::min(count, witsStartMarker.size() - 1); k > 0; --k) {
+        if (std::memcmp(buf + (count - k), witsStartMarker.data(), k) == 0) return k;
+    }
+    return 0;
+}
+
 }  // namespace
 
 FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFrom) {
     const std::size_t s = firstStart(buffer, count);
-    if (s == count) return FrameCut{FrameCut::Kind::dropAll, 0, 0, count};
+    if (s == count)
+        return FrameCut{FrameCut::Kind::dropAll, 0, 0, count - startMarkerBegun(buffer, count)};
     const std::size_t e =
         lastEndAfter(buffer, std::max(s + witsStartMarker.size(), endSearchFrom), count);
     if (e == 0) {
@@ -52,11 +61,10 @@ FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFr
     return FrameCut{FrameCut::Kind::chunk, s, e, e};
 }
 
-// 1 for the bytes that pass the filter: LF and 0x20 to 0x7E.
-constexpr std::array<std::uint8_t, 256> passTable = [] {
-    std::array<std::uint8_t, 256> t{};
-    t['\n'] = 1;
-    for (int c = 0x20; c <= 0x7E; ++c) t[static_cast<std::size_t>(c)] = 1;
+// What the filter writes for each byte: LF for the control bytes, the byte itself otherwise.
+constexpr std::array<char, 256> filterTable = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = c < 0x20 ? '\n' : char(c);
     return t;
 }();
 
@@ -64,9 +72,9 @@ std::size_t filterFrameBytes(const char* in, std::size_t size, char* out) {
     std::size_t j = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
-        // Branch-free: the byte is always written and kept only when it passes.
-        out[j] = static_cast<char>(c);
-        j += passTable[c];
+        // Branch-free: a byte is always written and kept only when it is below 0x7F.
+        out[j] = filterTable[c];
+        j += c < 0x7F ? 1 : 0;
     }
     return j;
 }
@@ -80,7 +88,8 @@ std::string filterFrameBytes(std::string_view chunk) {
 WitsReceiveBuffer::Step WitsReceiveBuffer::take(std::size_t received) {
     const std::size_t m = n_ + received;
     // The carried-over bytes hold no end marker after their start marker (or none at all, when
-    // they follow a chunk): only a marker that reaches into the new bytes can be one.
+    // they follow a chunk or begin a start marker): only a marker that reaches into the new
+    // bytes can be one.
     const std::size_t tail = witsEndMarker.size() - 1;
     const FrameCut cut = cutFrame(buf_.data(), m, n_ > tail ? n_ - tail : 0);
     Step step;
