@@ -1,6 +1,7 @@
 #include "acquisition/wits0_frame.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace korvel {
@@ -61,22 +62,57 @@ FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFr
     return FrameCut{FrameCut::Kind::chunk, s, e, e};
 }
 
-// What the filter writes for each byte: LF for the control bytes, the byte itself otherwise.
+namespace {
+
+// What the filter writes for each byte: LF for the control bytes, the byte itself otherwise;
+// and 1 for the bytes that it keeps, those below 0x7F.
 constexpr std::array<char, 256> filterTable = [] {
     std::array<char, 256> t{};
     for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = c < 0x20 ? '\n' : char(c);
     return t;
 }();
+constexpr std::array<std::uint8_t, 256> keepTable = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 0x7F; ++c) t[static_cast<std::size_t>(c)] = 1;
+    return t;
+}();
 
-std::size_t filterFrameBytes(const char* in, std::size_t size, char* out) {
+std::size_t filterBytewise(const char* in, std::size_t size, char* out) {
     std::size_t j = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
-        // Branch-free: a byte is always written and kept only when it is below 0x7F.
+        // Branch-free: a byte is always written and kept only when it passes.
         out[j] = filterTable[c];
-        j += c < 0x7F ? 1 : 0;
+        j += keepTable[c];
     }
     return j;
+}
+
+}  // namespace
+
+std::size_t filterFrameBytes(const char* in, std::size_t size, char* out) {
+    // Eight bytes at a time, as one word: a word without 0x7F or bytes from 0x80 up (nearly
+    // every word of a frame) keeps all its bytes, and only its control bytes change to LF. The
+    // sums below stay within each byte: its low 7 bits plus at most 0x60 never carry.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t high = 0x80 * ones;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        const std::uint64_t low = w & (0x7F * ones);
+        if ((((low + ones) | w) & high) != 0) {  // a byte of 0x7F or more
+            j += filterBytewise(in + i, 8, out + j);
+            continue;
+        }
+        const std::uint64_t control = ~(low + 0x60 * ones) & high;  // the bytes below 0x20
+        const std::uint64_t mask = (control >> 7) * 0xFF;
+        w = (w & ~mask) | ('\n' * ones & mask);
+        std::memcpy(out + j, &w, 8);
+        j += 8;
+    }
+    return j + filterBytewise(in + i, size - i, out + j);
 }
 
 std::string filterFrameBytes(std::string_view chunk) {

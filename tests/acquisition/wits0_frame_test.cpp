@@ -119,6 +119,29 @@ TEST(FilterTest, ControlBytesBecomeLineFeedsAndOthersOutsideAsciiGo) {
     for (const auto& c : cases) EXPECT_EQ(filterFrameBytes(c.in), c.out) << c.in;
 }
 
+// Every length and alignment of a text that mixes printable bytes, control bytes and bytes
+// from 0x7F up, against the filter written byte by byte.
+TEST(FilterTest, AnySliceAgreesWithTheRule) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        const int k = (i * 37) % 100;
+        text += static_cast<char>(k < 70 ? 0x20 + k : k < 90 ? k - 70 : 0x7F + k - 90);
+    }
+    text += "&&\r\n0110abc\r\n0722\t45\r\n!!\r\n";
+    for (std::size_t from = 0; from < 16; ++from) {
+        for (std::size_t size = 0; from + size <= text.size(); size += 7) {
+            const std::string_view in(text.data() + from, size);
+            std::string expected;
+            for (const char c : in) {
+                const auto u = static_cast<unsigned char>(c);
+                if (u < 0x7F) expected += u < 0x20 ? '\n' : c;
+            }
+            EXPECT_EQ(filterFrameBytes(in), expected)
+                << "from " << from << ", " << size << " bytes";
+        }
+    }
+}
+
 // The receive buffer over a sequence of receives: what each one gives.
 struct Receive {
     std::string bytes;
