@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "keepalive_probe.hpp"
@@ -24,9 +25,15 @@ TEST(TcpClientTest, KeepAliveIsOnWithItsProbeTimes) {
         const KeepAliveSeen seen = keepAliveOf(c.handle());
         EXPECT_TRUE(seen.on) << sender.host();
 #ifdef _WIN32
-        // Older systems (and Wine) do not report the times; the probe count is the system's.
-        if (seen.idle) EXPECT_EQ(*seen.idle, tcpKeepAliveIdle.count()) << sender.host();
-        if (seen.interval) EXPECT_EQ(*seen.interval, tcpKeepAliveInterval.count());
+        // Older systems do not report the times; the probe count is the system's.
+        if (!seen.idle || !seen.interval)
+            std::printf("note: this system does not report the keep-alive times\n");
+        if (seen.idle) {
+            EXPECT_EQ(*seen.idle, tcpKeepAliveIdle.count()) << sender.host();
+        }
+        if (seen.interval) {
+            EXPECT_EQ(*seen.interval, tcpKeepAliveInterval.count()) << sender.host();
+        }
 #else
         EXPECT_EQ(seen.idle, tcpKeepAliveIdle.count()) << sender.host();
         EXPECT_EQ(seen.interval, tcpKeepAliveInterval.count()) << sender.host();
