@@ -1,4 +1,6 @@
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,6 +17,19 @@ namespace {
 struct AddrInfoFree {
     void operator()(addrinfo* a) const { ::freeaddrinfo(a); }
 };
+
+// Keep-alive with the probe times of tcp_client.hpp. A socket that refuses an option keeps
+// working without it, as a connection without keep-alive.
+void switchOnKeepAlive(int s) {
+    const int values[][3] = {
+        {SOL_SOCKET, SO_KEEPALIVE, 1},
+        {IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(tcpKeepAliveIdle.count())},
+        {IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(tcpKeepAliveInterval.count())},
+        {IPPROTO_TCP, TCP_KEEPCNT, tcpKeepAliveProbes},
+    };
+    for (const auto& [level, name, value] : values)
+        ::setsockopt(s, level, name, &value, sizeof value);
+}
 
 }  // namespace
 
@@ -46,8 +61,10 @@ TcpConnection tcpConnect(const std::string& host, const std::string& port) {
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
         const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (s < 0) continue;
-        if (::connect(s, a->ai_addr, a->ai_addrlen) == 0)
+        if (::connect(s, a->ai_addr, a->ai_addrlen) == 0) {
+            switchOnKeepAlive(s);
             return TcpConnection(static_cast<TcpConnection::Handle>(s));
+        }
         ::close(s);
     }
     return {};

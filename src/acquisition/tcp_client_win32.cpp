@@ -1,6 +1,9 @@
 #include <winsock2.h>
+
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
+#include <chrono>
 #include <climits>
 #include <memory>
 
@@ -13,6 +16,20 @@ namespace {
 struct AddrInfoFree {
     void operator()(ADDRINFOW* a) const { FreeAddrInfoW(a); }
 };
+
+// Keep-alive with the probe times of tcp_client.hpp; the system fixes the probe count. A
+// socket that refuses it keeps working without it, as a connection without keep-alive.
+void switchOnKeepAlive(SOCKET s) {
+    tcp_keepalive values{};
+    values.onoff = 1;
+    values.keepalivetime = static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(tcpKeepAliveIdle).count());
+    values.keepaliveinterval = static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(tcpKeepAliveInterval).count());
+    DWORD returned = 0;
+    ::WSAIoctl(s, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr,
+               nullptr);
+}
 
 }  // namespace
 
@@ -44,8 +61,10 @@ TcpConnection tcpConnect(const std::string& host, const std::string& port) {
     for (const ADDRINFOW* a = found; a != nullptr; a = a->ai_next) {
         const SOCKET s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET) continue;
-        if (::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0)
+        if (::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0) {
+            switchOnKeepAlive(s);
             return TcpConnection(static_cast<TcpConnection::Handle>(s));
+        }
         ::closesocket(s);
     }
     return {};

@@ -16,7 +16,8 @@ inline constexpr std::string_view witsEndMarker = "!!\r\n";
 // What one look at the receive buffer decides.
 struct FrameCut {
     enum class Kind {
-        dropAll,    // no whole start marker: every byte is dropped
+        dropAll,    // no whole start marker: every byte is dropped but a tail that may be
+                    // the beginning of one ("&", "&&" or "&&" CR), which is carried over
         carryOver,  // a start marker but no end marker after it: keep the bytes from it on
         chunk,      // frames from chunkBegin to chunkEnd; the bytes from chunkEnd on are kept
         overflow,   // one unfinished frame fills the whole buffer: the connection ends
@@ -33,8 +34,9 @@ struct FrameCut {
 // say so; the result is the same, the search shorter.
 FrameCut cutFrame(const char* buffer, std::size_t count, std::size_t endSearchFrom = 0);
 
-// The byte filter: copies the bytes that are LF or 0x20 to 0x7E, in order, to `out` (room
-// for `size` bytes) and gives their count.
+// The byte filter: copies the bytes 0x20 to 0x7E, in order, to `out` (room for `size`
+// bytes), each byte below 0x20 as LF, so that any control byte still ends a line, and drops
+// 0x7F and the bytes from 0x80 up; gives the count written.
 std::size_t filterFrameBytes(const char* in, std::size_t size, char* out);
 std::string filterFrameBytes(std::string_view chunk);
 

@@ -22,6 +22,10 @@ struct CutCase {
 FrameCut dropAll(std::size_t count) {
     return {Kind::dropAll, 0, 0, count};
 }
+// Dropped up to `keepFrom`: the bytes from there on may begin a start marker.
+FrameCut dropBefore(std::size_t keepFrom) {
+    return {Kind::dropAll, 0, 0, keepFrom};
+}
 FrameCut carryFrom(std::size_t s) {
     return {Kind::carryOver, 0, 0, s};
 }
@@ -36,8 +40,14 @@ TEST(CutFrameTest, MarkersTable) {
         {"nothing", "", dropAll(0)},
         {"no start marker", "garbage", dropAll(7)},
         {"end marker alone", E, dropAll(4)},
-        {"start marker cut off at the end", "xx&&", dropAll(4)},
-        {"start marker cut off by one byte", "xx&&\r", dropAll(5)},
+        {"one ampersand at the end is kept", "xx&", dropBefore(2)},
+        {"two ampersands at the end are kept", "xx&&", dropBefore(2)},
+        {"start marker cut off by one byte is kept", "xx&&\r", dropBefore(2)},
+        {"the beginning of a start marker alone", "&&\r", dropBefore(0)},
+        {"three ampersands: the last two may begin a marker", "x&&&", dropBefore(2)},
+        {"an ampersand before CR is no beginning", "x&\r", dropAll(3)},
+        {"CR at the end alone is no beginning", "xx\r", dropAll(3)},
+        {"a broken marker before an ampersand", "&&\rx&", dropBefore(4)},
         {"start marker without LF", "&&\r!!\r\n", dropAll(7)},
         {"a start, no end", S + "abc", carryFrom(0)},
         {"garbage, a start, no end", "zz" + S + "abc", carryFrom(2)},
@@ -76,31 +86,60 @@ TEST(CutFrameTest, FullBuffer) {
 
     const std::string noStart(witsBufferSize, 'x');
     EXPECT_EQ(cutFrame(noStart.data(), noStart.size()), dropAll(witsBufferSize));
+
+    const std::string noStartBegun = std::string(witsBufferSize - 3, 'x') + "&&\r";
+    EXPECT_EQ(cutFrame(noStartBegun.data(), noStartBegun.size()), dropBefore(witsBufferSize - 3));
 }
 
-TEST(FilterTest, KeepsLineFeedAndPrintableAscii) {
+TEST(FilterTest, ControlBytesBecomeLineFeedsAndOthersOutsideAsciiGo) {
     std::string all;
-    std::string printable = "\n";
+    std::string filtered = std::string(0x20, '\n');
     for (int c = 0; c < 256; ++c) {
         all += static_cast<char>(c);
-        if (c >= 0x20 && c <= 0x7E) printable += static_cast<char>(c);
+        if (c >= 0x20 && c <= 0x7E) filtered += static_cast<char>(c);
     }
-    EXPECT_EQ(filterFrameBytes(all), printable);
+    EXPECT_EQ(filterFrameBytes(all), filtered);
 
     struct Case {
         std::string in, out;
     };
     const Case cases[] = {
         {"", ""},
-        {"&&\r\n0110a\r\n!!\r\n", "&&\n0110a\n!!\n"},
-        {"98\t7\x7f.\xff"
+        {"&&\r\n0110a\r\n!!\r\n", "&&\n\n0110a\n\n!!\n\n"},
+        {"072319\r0722044", "072319\n0722044"},
+        {"98\t7", "98\n7"},
+        {"9\x7f"
+         "8.\xff"
          "6",
-         "987.6"},
+         "98.6"},
         {"\x80\x81\xc3\xa9", ""},
         {" ~", " ~"},
-        {"\x1f\x0b\x0c\x00", ""},
+        {std::string("\x1f\x0b\x0c\x00", 4), "\n\n\n\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(filterFrameBytes(c.in), c.out) << c.in;
+}
+
+// Every length and alignment of a text that mixes printable bytes, control bytes and bytes
+// from 0x7F up, against the filter written byte by byte.
+TEST(FilterTest, AnySliceAgreesWithTheRule) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        const int k = (i * 37) % 100;
+        text += static_cast<char>(k < 70 ? 0x20 + k : k < 90 ? k - 70 : 0x7F + k - 90);
+    }
+    text += "&&\r\n0110abc\r\n0722\t45\r\n!!\r\n";
+    for (std::size_t from = 0; from < 16; ++from) {
+        for (std::size_t size = 0; from + size <= text.size(); size += 7) {
+            const std::string_view in(text.data() + from, size);
+            std::string expected;
+            for (const char c : in) {
+                const auto u = static_cast<unsigned char>(c);
+                if (u < 0x7F) expected += u < 0x20 ? '\n' : c;
+            }
+            EXPECT_EQ(filterFrameBytes(in), expected)
+                << "from " << from << ", " << size << " bytes";
+        }
+    }
 }
 
 // The receive buffer over a sequence of receives: what each one gives.
@@ -120,17 +159,26 @@ using Outcome = WitsReceiveBuffer::Outcome;
 
 TEST(ReceiveBufferTest, SequencesOfReceives) {
     const std::string f1 = S + "0110a\r\n" + E;
-    const std::string t1 = "&&\n0110a\n!!\n";
+    const std::string t1 = "&&\n\n0110a\n\n!!\n\n";
     const std::string f2 = S + "0110b\r\n" + E;
-    const std::string t2 = "&&\n0110b\n!!\n";
+    const std::string t2 = "&&\n\n0110b\n\n!!\n\n";
     const SequenceCase cases[] = {
         {"one frame in one receive", {{f1, Outcome::chunk, t1, 0}}},
         {"a frame over two receives",
          {{f1.substr(0, 9), Outcome::nothing, "", 9}, {f1.substr(9), Outcome::chunk, t1, 0}}},
-        {"a frame over three receives, the start marker split",
-         {{"&&", Outcome::nothing, "", 0},
-          {"\r\n0110a\r\n!!\r\n", Outcome::nothing, "", 0},
+        {"the start marker split after each of its bytes",
+         {{"x&", Outcome::nothing, "", 1},
+          {"&", Outcome::nothing, "", 2},
+          {"\r", Outcome::nothing, "", 3},
+          {"\n0110a\r\n!!\r\n", Outcome::chunk, t1, 0}}},
+        {"the start marker split after its CR",
+         {{"noise&&\r", Outcome::nothing, "", 3}, {f1.substr(3), Outcome::chunk, t1, 0}}},
+        {"a begun start marker that is not completed is dropped",
+         {{"&&", Outcome::nothing, "", 2},
+          {"x\r\n0110a\r\n!!\r\n", Outcome::nothing, "", 0},
           {f2, Outcome::chunk, t2, 0}}},
+        {"a begun start marker after a chunk",
+         {{f1 + "&", Outcome::chunk, t1, 1}, {f2.substr(1), Outcome::chunk, t2, 0}}},
         {"a frame and part of the next",
          {{f1 + f2.substr(0, 6), Outcome::chunk, t1, 6}, {f2.substr(6), Outcome::chunk, t2, 0}}},
         {"two frames in one receive", {{f1 + f2, Outcome::chunk, t1 + t2, 0}}},
@@ -142,8 +190,8 @@ TEST(ReceiveBufferTest, SequencesOfReceives) {
          {{"0110a\r\n" + E, Outcome::nothing, "", 0}, {f1, Outcome::chunk, t1, 0}}},
         {"bytes filtered out of a chunk",
          {{S +
-               "01\t10\x7f"
-               "a\xc3\xa9\r\n" +
+               "01\x7f"
+               "10a\xc3\xa9\r\n" +
                E,
            Outcome::chunk, t1, 0}}},
     };
@@ -188,7 +236,7 @@ TEST(ReceiveBufferTest, CarriedBytesMoveToTheStart) {
     const auto step = buf.take(end.size());
     EXPECT_EQ(step.outcome, Outcome::chunk);
     EXPECT_EQ(step.frameText,
-              "&&\n0110" + std::string(witsBufferSize - first.size(), 'y') + "\n!!\n");
+              "&&\n\n0110" + std::string(witsBufferSize - first.size(), 'y') + "\n\n!!\n\n");
 }
 
 }  // namespace

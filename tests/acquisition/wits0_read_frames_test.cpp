@@ -27,7 +27,7 @@ struct Connected {
     ReaderRun run{cfgFor(sender), &sender};
     std::shared_ptr<const CurInfo> afterConnect;
 
-    Connected() {
+    explicit Connected(TelemetrySender::Options options = {}) : sender(options) {
         EXPECT_TRUE(sender.waitForConnections(1, patience));
         EXPECT_TRUE(run.waitOnline(true, patience));
         afterConnect = run.info();
@@ -104,20 +104,24 @@ TEST(ReaderFramesTest, PiecesTable) {
     const PiecesCase cases[] = {
         {"garbage before the start marker", {"noise\x01\xff" + frame({"0110a"})}, "a"},
         {"stray end marker before a start marker", {E + S + "0110b", "\r\n" + E}, "b"},
-        {"CR, TAB, 0x7F and bytes from 0x80 removed",
+        {"0x7F and bytes from 0x80 removed",
          {S +
           "0110"
-          "9\r8\t7\x7f.\x80\xc3\xa9"
+          "98\x7f"
+          "7.\x80\xc3\xa9"
           "6\r\n" +
           E},
          "987.6"},
+        {"CR and TAB end a value", {S + "0110" + "9\r8\t7.6\r\n" + E}, "9"},
         {"a frame over two receives", {S + "01", "10c\r\n" + E}, "c"},
         {"a frame and the first part of the next",
          {frame({"0110d"}) + S + "0110", "e\r\n" + E},
          "e"},
         {"the end marker over two receives", {S + "0110h\r\n!", "!\r\n"}, "h"},
-        {"a start marker over two receives: the frame is lost",
-         {"&&", "\r\n0110f\r\n" + E},
+        {"a start marker over two receives", {"&&", "\r\n0110f\r\n" + E}, "f"},
+        {"a start marker over four receives", {"junk&", "&", "\r", "\n0110i\r\n" + E}, "i"},
+        {"a begun start marker not completed: the frame is lost",
+         {"&&", "x\r\n0110j\r\n" + E},
          "unset"},
         {"no start marker: everything dropped", {"0110g\r\n" + E}, "unset"},
     };
@@ -139,6 +143,69 @@ TEST(ReaderFramesTest, PiecesTable) {
     }
     EXPECT_TRUE(c.run.info()->srcIsOnline);
     EXPECT_EQ(c.sender.connectionCount(), 1);
+}
+
+// A serial-to-TCP bridge that forwards each byte as it comes: every byte in a segment of its
+// own, each one received apart.
+TEST(ReaderFramesTest, OneBytePerSegment) {
+    TelemetrySender::Options options;
+    options.noDelay = true;
+    Connected c(options);
+    const std::string f =
+        "\xff" + frame({"0110bytewise", "0722045", "072330", "2210KORVEL:8|5|x|12.5|"});
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 1; i < f.size(); ++i) cuts.push_back(i);
+    ASSERT_TRUE(c.sender.sendSplit(f, cuts, 10ms));
+    ASSERT_TRUE(c.run.waitInfo([](const CurInfo& i) { return i.zaboy == "bytewise"; }, patience));
+    const auto info = c.run.info();
+    EXPECT_EQ(info->otkl0, "045");
+    EXPECT_EQ(info->otklDelta, "30");
+    EXPECT_EQ(info->zen.v, "12.5");
+    EXPECT_TRUE(info->srcIsOnline);
+    EXPECT_EQ(c.sender.connectionCount(), 1);
+}
+
+// A frame (behind a byte of noise) cut into two receives at each of its split points.
+TEST(ReaderFramesTest, EverySplitPointOfAFrame) {
+    Connected c;
+    const std::size_t size = ("~" + frame({"0110at00"})).size();
+    for (std::size_t cut = 1; cut < size; ++cut) {
+        const std::string value = (cut < 10 ? "at0" : "at") + std::to_string(cut);
+        const std::string f = "~" + frame({"0110" + value});
+        ASSERT_TRUE(c.sender.sendSplit(f, {cut}, pieceGap)) << cut;
+        ASSERT_TRUE(c.run.waitInfo([&](const CurInfo& i) { return i.zaboy == value; }, patience))
+            << "the frame cut after byte " << cut << " was lost";
+    }
+    EXPECT_TRUE(c.run.info()->srcIsOnline);
+    EXPECT_EQ(c.sender.connectionCount(), 1);
+}
+
+// Lines ended by CR alone, by TAB or by other control bytes stay apart.
+TEST(ReaderFramesTest, EveryControlByteSeparatesLines) {
+    struct Case {
+        std::string name;
+        std::string body;  // between the markers
+        std::string otkl0, otklDelta, zaboy;
+    };
+    const Case cases[] = {
+        {"CR only", "072319\r0722044\r0110cr\r", "044", "19", "cr"},
+        {"TAB", "072318\t0722043\t0110tab\t", "043", "18", "tab"},
+        {"mixed",
+         std::string("\r\r072317\x0b\x0c"
+                     "0722042\x00\x1f"
+                     "0110mix\n\r\t",
+                     29),
+         "042", "17", "mix"},
+        {"CR LF", "072316\r\n0722041\r\n0110crlf\r\n", "041", "16", "crlf"},
+    };
+    Connected c;
+    for (const Case& k : cases) {
+        ASSERT_TRUE(c.sender.send(S + k.body + E)) << k.name;
+        ASSERT_TRUE(c.run.waitInfo([&](const CurInfo& i) { return i.zaboy == k.zaboy; }, patience))
+            << k.name;
+        EXPECT_EQ(c.run.info()->otkl0, k.otkl0) << k.name;
+        EXPECT_EQ(c.run.info()->otklDelta, k.otklDelta) << k.name;
+    }
 }
 
 TEST(ReaderFramesTest, TerminationWhileConnectedEndsAtTheNextReceive) {

@@ -31,6 +31,10 @@ bool loopbackAvailable(LoopbackFamily family);
 // std::runtime_error when the port cannot be taken.
 SocketHandle listenLoopback(LoopbackFamily family, std::uint16_t port);
 
+// The same on a numeric IPv4 or IPv6 address of this machine, for a test that has made its
+// own network (an address inside a network namespace of its own).
+SocketHandle listenOn(const std::string& address, std::uint16_t port);
+
 std::uint16_t localPort(SocketHandle s);
 
 // Which of the sockets become readable (or closed/failed) within the timeout.
@@ -51,6 +55,9 @@ void shutdownSending(SocketHandle s);
 
 // Makes the next close reset the connection (SO_LINGER with 0 s).
 void setLingerZero(SocketHandle s);
+
+// Sends every send call's bytes at once, in a segment of their own (TCP_NODELAY).
+void setNoDelay(SocketHandle s);
 
 void closeSocket(SocketHandle s);
 

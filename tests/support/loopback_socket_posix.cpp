@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -58,21 +60,25 @@ bool loopbackAvailable(LoopbackFamily family) {
     return ok;
 }
 
-SocketHandle listenLoopback(LoopbackFamily family, std::uint16_t port) {
+SocketHandle listenOn(const std::string& address, std::uint16_t port) {
     startTestSockets();
-    const int af = family == LoopbackFamily::v6 ? AF_INET6 : AF_INET;
-    const int s = ::socket(af, SOCK_STREAM, 0);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string where = "listening on " + address + " port " + std::to_string(port);
+    if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        throw std::runtime_error(where + ": not a numeric address");
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+    const int s = ::socket(found->ai_family, SOCK_STREAM, 0);
     if (s < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
     const int one = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (af == AF_INET6) ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-    sockaddr_storage addr;
-    const socklen_t len = loopbackAddress(family, port, addr);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s, 16) != 0) {
+    if (found->ai_family == AF_INET6) ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (::bind(s, found->ai_addr, found->ai_addrlen) != 0 || ::listen(s, 16) != 0) {
         const int e = errno;
         ::close(s);
-        throw std::runtime_error("listening on " + loopbackHost(family) + " port " +
-                                 std::to_string(port) + ": " + std::strerror(e));
+        throw std::runtime_error(where + ": " + std::strerror(e));
     }
     return handle(s);
 }
@@ -130,6 +136,11 @@ void shutdownSending(SocketHandle s) {
 void setLingerZero(SocketHandle s) {
     const linger l{1, 0};
     ::setsockopt(fd(s), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+void setNoDelay(SocketHandle s) {
+    const int one = 1;
+    ::setsockopt(fd(s), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 void closeSocket(SocketHandle s) {

@@ -2,6 +2,7 @@
 #include <ws2tcpip.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -56,24 +57,29 @@ bool loopbackAvailable(LoopbackFamily family) {
     return ok;
 }
 
-SocketHandle listenLoopback(LoopbackFamily family, std::uint16_t port) {
+SocketHandle listenOn(const std::string& address, std::uint16_t port) {
     startTestSockets();
-    const int af = family == LoopbackFamily::v6 ? AF_INET6 : AF_INET;
-    const SOCKET s = ::socket(af, SOCK_STREAM, 0);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string where = "listening on " + address + " port " + std::to_string(port);
+    if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        throw std::runtime_error(where + ": not a numeric address");
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+    const SOCKET s = ::socket(found->ai_family, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         throw std::runtime_error("socket: error " + std::to_string(WSAGetLastError()));
     const BOOL one = TRUE;
     ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one),
                  sizeof one);
-    if (af == AF_INET6)
+    if (found->ai_family == AF_INET6)
         ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&one), sizeof one);
-    sockaddr_storage addr;
-    const int len = loopbackAddress(family, port, addr);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s, 16) != 0) {
+    if (::bind(s, found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0 ||
+        ::listen(s, 16) != 0) {
         const int e = WSAGetLastError();
         ::closesocket(s);
-        throw std::runtime_error("listening on " + loopbackHost(family) + " port " +
-                                 std::to_string(port) + ": error " + std::to_string(e));
+        throw std::runtime_error(where + ": error " + std::to_string(e));
     }
     return handle(s);
 }
@@ -131,6 +137,12 @@ void shutdownSending(SocketHandle s) {
 void setLingerZero(SocketHandle s) {
     const linger l{1, 0};
     ::setsockopt(sock(s), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
+}
+
+void setNoDelay(SocketHandle s) {
+    const BOOL one = TRUE;
+    ::setsockopt(sock(s), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one),
+                 sizeof one);
 }
 
 void closeSocket(SocketHandle s) {

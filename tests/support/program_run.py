@@ -1,6 +1,7 @@
 """What the whole-program tests share: a free loopback port, one GET from the server, waiting
-for a condition, and ending a child process."""
+for a condition or a port file, and ending a child process."""
 import http.client
+import os
 import signal
 import socket
 import subprocess
@@ -42,6 +43,19 @@ def wait_until(check, seconds, what, interval=0.1):
             last = e
         time.sleep(interval)
     raise AssertionError(f"{what}: not within {seconds} s (last: {last!r})")
+
+
+def read_port_file(path, seconds=10):
+    """Waits until a program (the telemetry sender's --port-file) has written its port number,
+    followed by a newline, to path; gives the number."""
+    def read():
+        if not os.path.exists(path):
+            return None
+        with open(path) as f:
+            text = f.read()
+        return int(text) if text.endswith("\n") else None
+
+    return wait_until(read, seconds, f"the port number in {path}", 0.05)
 
 
 def end_process(proc, grace=5):

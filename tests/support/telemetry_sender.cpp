@@ -10,9 +10,11 @@ constexpr std::chrono::milliseconds pollStep{20};
 
 TelemetrySender::TelemetrySender() : TelemetrySender(Options{}) {}
 
-TelemetrySender::TelemetrySender(Options options) : family_(options.family) {
+TelemetrySender::TelemetrySender(Options options)
+    : host_(options.address.empty() ? loopbackHost(options.family) : options.address),
+      noDelay_(options.noDelay) {
     startTestSockets();
-    listener_ = listenLoopback(family_, options.port);
+    listener_ = listenOn(host_, options.port);
     port_ = localPort(listener_);
     thread_ = std::thread([this] { serve(); });
 }
@@ -51,7 +53,9 @@ void TelemetrySender::serve() {
             if (which[k] < 0) {
                 if (!listening_) continue;
                 const SocketHandle s = acceptConnection(listener_);
-                if (s != noSocket) conns_.push_back(Connection{s, Clock::now(), {}, 0, false});
+                if (s == noSocket) continue;
+                if (noDelay_) setNoDelay(s);
+                conns_.push_back(Connection{s, Clock::now(), {}, 0, false});
                 continue;
             }
             Connection& c = conns_[static_cast<std::size_t>(which[k])];

@@ -23,8 +23,15 @@ class TelemetrySender {
     using Clock = std::chrono::steady_clock;
 
     struct Options {
+        Options(LoopbackFamily f = LoopbackFamily::v4, std::uint16_t p = 0) : family(f), port(p) {}
         LoopbackFamily family = LoopbackFamily::v4;
         std::uint16_t port = 0;  // 0: a free port
+        // Every send call leaves at once in a segment of its own (TCP_NODELAY), as a serial
+        // bridge that forwards each byte does.
+        bool noDelay = false;
+        // A numeric address to listen on instead of the family's loopback address: one inside
+        // a network namespace that the test has made.
+        std::string address;
     };
 
     // Starts listening at once; raises std::runtime_error when the port cannot be taken.
@@ -35,7 +42,7 @@ class TelemetrySender {
     TelemetrySender& operator=(const TelemetrySender&) = delete;
 
     std::uint16_t port() const { return port_; }
-    std::string host() const { return loopbackHost(family_); }
+    std::string host() const { return host_; }
 
     // Connections accepted so far; they are numbered 0, 1, ... in the order of acceptance.
     int connectionCount() const;
@@ -80,7 +87,8 @@ class TelemetrySender {
     SocketHandle openHandle(int index) const;
     void serve();
 
-    LoopbackFamily family_;
+    std::string host_;
+    bool noDelay_;
     SocketHandle listener_ = noSocket;
     std::uint16_t port_ = 0;
     mutable std::mutex m_;

@@ -1,5 +1,6 @@
 // korvel_telemetry_sender: a stand-in telemetry computer for whole-program runs. It listens on
-// the loopback interface and sends WITS level 0 bytes to every client that connects.
+// the loopback interface (or an address of a test's own network namespace) and sends WITS
+// level 0 bytes to every client that connects.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,19 +18,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-using korvel::testing::LoopbackFamily;
 using korvel::testing::TelemetrySender;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* helpText =
     R"(Usage: korvel_telemetry_sender [options]
 
-Listens on the loopback interface and plays a WITS level 0 telemetry computer: every client
-that connects gets the payload (once, or again every --repeat-ms), and the connection then
-stays open and silent unless --then says otherwise. Nothing the client sends is looked at.
+Listens on the loopback interface (or on a numeric address that a test has made for itself,
+inside a network namespace of its own) and plays a WITS level 0 telemetry computer: every
+client that connects gets the payload (once, or again every --repeat-ms), and the connection
+then stays open and silent unless --then says otherwise. Nothing the client sends is looked at.
 
 Options:
-  --host H          127.0.0.1 (default) or ::1; no other address is accepted
+  --host H          127.0.0.1 (default), ::1, or another numeric address of this machine
   --port P          the port to listen on; 0 (default) picks a free one
   --port-file F     write the port number, followed by a newline, to F once listening
   --frames-file F   the payload is the bytes of F as they stand (binary)
@@ -53,11 +54,11 @@ Options:
   --help            this text
 
 On start it prints "listening HOST PORT" on standard output. Exit status 0 after
---max-seconds, 2 for a bad command line, 1 when the port cannot be taken.
+--max-seconds, 2 for a bad command line, 1 when it cannot listen at the address and port.
 )";
 
 struct Settings {
-    LoopbackFamily family = LoopbackFamily::v4;
+    std::string host = "127.0.0.1";
     std::uint16_t port = 0;
     std::string portFile;
     std::string payload;
@@ -154,13 +155,7 @@ Settings parse(int argc, char** argv) {
             std::cout << helpText;
             std::exit(0);
         } else if (a == "--host") {
-            const std::string h = value();
-            if (h == "127.0.0.1")
-                s.family = LoopbackFamily::v4;
-            else if (h == "::1")
-                s.family = LoopbackFamily::v6;
-            else
-                usageError("--host must be 127.0.0.1 or ::1");
+            s.host = value();
         } else if (a == "--port") {
             s.port = static_cast<std::uint16_t>(number(a, value(), 0, 65535));
         } else if (a == "--port-file") {
@@ -235,7 +230,10 @@ int main(int argc, char** argv) {
     const Settings s = parse(argc, argv);
     std::optional<TelemetrySender> sender;
     try {
-        sender.emplace(TelemetrySender::Options{s.family, s.port});
+        TelemetrySender::Options options;
+        options.port = s.port;
+        options.address = s.host;
+        sender.emplace(options);
     } catch (const std::exception& e) {
         std::cerr << "korvel_telemetry_sender: " << e.what() << "\n";
         return 1;

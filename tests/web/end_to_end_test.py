@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program_run import end_process, free_port, http_get, wait_until  # noqa: E402
+from program_run import end_process, free_port, http_get, read_port_file, wait_until  # noqa: E402
 
 PROGRAM = None
 SENDER = None
@@ -31,13 +31,7 @@ class EndToEndTest(unittest.TestCase):
              "--max-seconds", "120"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(end_process, self.sender)
-        def read_port():
-            if not os.path.exists(port_file):
-                return None
-            with open(port_file) as f:
-                return f.read().strip()
-
-        src_port = int(wait_until(read_port, 10, "the sender listens"))
+        src_port = read_port_file(port_file)
         self.http_port = free_port()
         with open(os.path.join(self.dir.name, "KorvelHTTP.config.xml"), "w") as f:
             f.write(f'<KorvelHTTP HTTP_port="{self.http_port}" KorvelHost="127.0.0.1" '

@@ -28,7 +28,13 @@ void check(bool ok, const char* what) {
 // The framing decision written the plain way, with the string searches.
 FrameCut referenceCut(std::string_view buf) {
     const std::size_t s = buf.find(witsStartMarker);
-    if (s == std::string_view::npos) return {FrameCut::Kind::dropAll, 0, 0, buf.size()};
+    if (s == std::string_view::npos) {
+        // The longest tail that the next receive may complete to a start marker is kept.
+        for (std::size_t k = witsStartMarker.size() - 1; k > 0; --k)
+            if (buf.ends_with(witsStartMarker.substr(0, k)))
+                return {FrameCut::Kind::dropAll, 0, 0, buf.size() - k};
+        return {FrameCut::Kind::dropAll, 0, 0, buf.size()};
+    }
     const std::size_t last = buf.rfind(witsEndMarker);
     if (last == std::string_view::npos || last < s + witsStartMarker.size()) {
         if (s == 0 && buf.size() == witsBufferSize) return {FrameCut::Kind::overflow, 0, 0, 0};
@@ -76,6 +82,19 @@ CurInfo referenceUpdate(std::string_view text, UtcTime t, CurInfo info) {
     return info;
 }
 
+// The byte filter written the plain way: control bytes become LF, 0x7F and up are dropped.
+std::string referenceFilter(std::string_view raw) {
+    std::string out;
+    for (char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20)
+            out += '\n';
+        else if (c < 0x7F)
+            out += ch;
+    }
+    return out;
+}
+
 bool passesFilter(unsigned char c) {
     return c == '\n' || (c >= 0x20 && c <= 0x7E);
 }
@@ -117,15 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(step.outcome == WitsReceiveBuffer::Outcome::chunk, "chunk reported");
             const std::string_view raw(shadow.data() + expected.chunkBegin,
                                        expected.chunkEnd - expected.chunkBegin);
-            std::string filtered;
-            for (char c : raw)
-                if (passesFilter(static_cast<unsigned char>(c))) filtered += c;
-            check(step.frameText == filtered, "filtered chunk agrees with the reference");
+            check(step.frameText == referenceFilter(raw),
+                  "filtered chunk agrees with the reference");
             for (char c : step.frameText)
                 check(passesFilter(static_cast<unsigned char>(c)), "only LF and 0x20-0x7E pass");
-            check(step.frameText.substr(0, 3) == "&&\n", "chunk starts with the start marker");
-            check(step.frameText.size() >= 6 &&
-                      step.frameText.substr(step.frameText.size() - 3) == "!!\n",
+            check(step.frameText.substr(0, 4) == "&&\n\n", "chunk starts with the start marker");
+            check(step.frameText.size() >= 8 &&
+                      step.frameText.substr(step.frameText.size() - 4) == "!!\n\n",
                   "chunk ends with the end marker");
 
             t += std::chrono::seconds(1);
@@ -150,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "carried-over bytes at the buffer's start");
         check(expected.kind != FrameCut::Kind::chunk || buffer.carried() <= witsBufferSize - 8,
               "at most 4088 bytes carried after a chunk");
+        check(expected.kind != FrameCut::Kind::dropAll || buffer.carried() < witsStartMarker.size(),
+              "at most the beginning of a start marker carried without one");
     }
     return 0;
 }
