@@ -9,9 +9,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
