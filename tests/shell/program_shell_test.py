@@ -4,6 +4,7 @@ whole: the tray balloon line at start, a second copy that gives way at once whil
 user's copy does not count, and the ends through the hidden window (SIGTERM and SIGINT)."""
 import http.client
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -19,13 +20,25 @@ CFG = "KorvelHTTP.config.xml"
 WAIT = 15  # seconds for anything that must happen "at once"
 
 
+def world_enterable_tmp():
+    """The temporary folder when every user can pass through each folder on its path, else /tmp."""
+    path = os.path.abspath(tempfile.gettempdir())
+    while True:
+        if not os.stat(path).st_mode & 0o001:
+            return "/tmp"
+        parent = os.path.dirname(path)
+        if parent == path:
+            return tempfile.gettempdir()
+        path = parent
+
+
 class Program:
     """One run of the program in a folder, with its standard error collected line by line."""
 
-    def __init__(self, folder, *args, user=None):
-        self.proc = subprocess.Popen([PROGRAM, *args], cwd=folder, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     user=user)
+    def __init__(self, folder, *args, user=None, program=None):
+        self.proc = subprocess.Popen([program or PROGRAM, *args], cwd=folder,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, user=user)
         self.lines = []
         self.cond = threading.Condition()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -121,17 +134,25 @@ class ProgramShellTest(unittest.TestCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "starting a copy as another user needs root")
     def test_copy_of_another_user_does_not_stop_ours(self):
-        # The other user's copy runs in a folder of its own, on a port of its own.
-        other_folder = os.path.join(self.dir.name, "other-user")
+        # The other user's copy runs in a folder of its own, on a port of its own, from a copy
+        # of the executable there: that user may not be able to reach the build tree (a
+        # checkout in a private folder) nor the temporary folder, so the folder lies where
+        # every user can enter.
+        other_dir = tempfile.mkdtemp(prefix="korvel-other-user-", dir=world_enterable_tmp())
+        self.addCleanup(shutil.rmtree, other_dir, ignore_errors=True)
+        os.chmod(other_dir, 0o755)
+        other_program = os.path.join(other_dir, os.path.basename(PROGRAM))
+        shutil.copy2(PROGRAM, other_program)
+        os.chmod(other_program, 0o755)
+        other_folder = os.path.join(other_dir, "cwd")
         os.mkdir(other_folder)
-        os.chmod(self.dir.name, 0o755)
         other_port = free_port()
         with open(os.path.join(other_folder, CFG), "w", encoding="utf-8") as f:
             f.write('<KorvelHTTP HTTP_port="%d" KorvelHost="127.0.0.1" KorvelPort="%d"/>'
                     % (other_port, free_port()))
         os.chmod(other_folder, 0o777)
         os.chmod(os.path.join(other_folder, CFG), 0o666)
-        other = Program(other_folder, "--NoHideConsole", user=65534)
+        other = Program(other_folder, "--NoHideConsole", user=65534, program=other_program)
         self.addCleanup(other.kill)
         self.assertTrue(other.wait_line("Вызывайте в браузере: http://127.0.0.1:%d/info"
                                         % other_port), "the other user's copy did not start")
