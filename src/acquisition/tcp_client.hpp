@@ -13,9 +13,9 @@
 namespace korvel {
 
 // TCP keep-alive on every connection: the first probe after this much silence, the next ones
-// this far apart, and the connection fails after this many unanswered probes (Windows fixes
-// the count itself: 10 on current versions). A live peer answers the probes however long it
-// stays silent itself.
+// this far apart, and the connection fails after this many unanswered probes, 16 s after the
+// peer vanished (Windows before 10 1703 fixes the count itself, at 10: 30 s there). A live
+// peer answers the probes however long it stays silent itself.
 inline constexpr std::chrono::seconds tcpKeepAliveIdle{10};
 inline constexpr std::chrono::seconds tcpKeepAliveInterval{2};
 inline constexpr int tcpKeepAliveProbes = 3;

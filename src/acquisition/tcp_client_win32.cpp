@@ -17,8 +17,17 @@ struct AddrInfoFree {
     void operator()(ADDRINFOW* a) const { FreeAddrInfoW(a); }
 };
 
-// Keep-alive with the probe times of tcp_client.hpp; the system fixes the probe count. A
-// socket that refuses it keeps working without it, as a connection without keep-alive.
+// The IPPROTO_TCP options of Windows 10 1703 and later that set the keep-alive times (in
+// seconds) and the probe count; the MinGW headers do not name them.
+constexpr int tcpKeepIdleOption = 3;
+constexpr int tcpKeepCntOption = 16;
+constexpr int tcpKeepIntvlOption = 17;
+
+// Keep-alive with the probe times and count of tcp_client.hpp. SIO_KEEPALIVE_VALS sets the
+// times on every version but leaves the count to the system (10); the socket options then set
+// all three where the system takes them, so that a vanished link fails after 16 s rather than
+// 30 s. An option that the system refuses leaves the socket as it was: with the times alone,
+// or as a connection without keep-alive.
 void switchOnKeepAlive(SOCKET s) {
     tcp_keepalive values{};
     values.onoff = 1;
@@ -29,6 +38,12 @@ void switchOnKeepAlive(SOCKET s) {
     DWORD returned = 0;
     ::WSAIoctl(s, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr,
                nullptr);
+    const auto setTcpOption = [s](int name, DWORD value) {
+        ::setsockopt(s, IPPROTO_TCP, name, reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    setTcpOption(tcpKeepIdleOption, static_cast<DWORD>(tcpKeepAliveIdle.count()));
+    setTcpOption(tcpKeepIntvlOption, static_cast<DWORD>(tcpKeepAliveInterval.count()));
+    setTcpOption(tcpKeepCntOption, static_cast<DWORD>(tcpKeepAliveProbes));
 }
 
 }  // namespace

@@ -25,14 +25,18 @@ TEST(TcpClientTest, KeepAliveIsOnWithItsProbeTimes) {
         const KeepAliveSeen seen = keepAliveOf(c.handle());
         EXPECT_TRUE(seen.on) << sender.host();
 #ifdef _WIN32
-        // Older systems do not report the times; the probe count is the system's.
-        if (!seen.idle || !seen.interval)
-            std::printf("note: this system does not report the keep-alive times\n");
+        // Systems before Windows 10 1703 (and Wine) do not report the times and the count,
+        // and keep their own count; where they are reported they are ours.
+        if (!seen.idle || !seen.interval || !seen.probes)
+            std::printf("note: this system does not report the keep-alive times and count\n");
         if (seen.idle) {
             EXPECT_EQ(*seen.idle, tcpKeepAliveIdle.count()) << sender.host();
         }
         if (seen.interval) {
             EXPECT_EQ(*seen.interval, tcpKeepAliveInterval.count()) << sender.host();
+        }
+        if (seen.probes) {
+            EXPECT_EQ(*seen.probes, tcpKeepAliveProbes) << sender.host();
         }
 #else
         EXPECT_EQ(seen.idle, tcpKeepAliveIdle.count()) << sender.host();
