@@ -453,18 +453,30 @@ TEST(HttpServerTest, ARefusedClientReadsItsAnswerThoughItSentMore) {
         {"bad chunk, then more",
          "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + more, 400},
     };
-    // a reset in place of the lingering close loses the answer only now and then
-    constexpr int rounds = 25;
+    // Every request is refused within its first 16 KiB. A client sends them whole before it
+    // reads, or reads the answer after those 16 KiB and then sends the rest. Closed at once,
+    // the connection would be reset by the bytes that come after the close: the answer may be
+    // lost (at once on Windows), or the client's sending fails.
+    constexpr std::size_t refusedWithin = 16 * 1024;
+    constexpr std::size_t piece = 4 * 1024;
+    constexpr int rounds = 20;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int round = 0; round < rounds; ++round) {
-            SCOPED_TRACE(round);
-            TestConnection conn(s.port);
-            ASSERT_TRUE(conn.sendRaw(c.bytes));
-            const auto a = conn.receive();
-            ASSERT_TRUE(a.has_value());
-            EXPECT_EQ(a->status, c.status);
-            EXPECT_FALSE(a->keepAlive);
+        for (const bool readFirst : {false, true}) {
+            SCOPED_TRACE(readFirst ? "the rest after the answer" : "sent whole");
+            for (int round = 0; round < rounds; ++round) {
+                SCOPED_TRACE(round);
+                TestConnection conn(s.port);
+                const std::string_view bytes = c.bytes;
+                ASSERT_TRUE(conn.sendRaw(readFirst ? bytes.substr(0, refusedWithin) : bytes));
+                const auto a = conn.receive();
+                ASSERT_TRUE(a.has_value());
+                EXPECT_EQ(a->status, c.status);
+                EXPECT_FALSE(a->keepAlive);
+                if (!readFirst) continue;
+                for (std::size_t at = refusedWithin; at < bytes.size(); at += piece)
+                    ASSERT_TRUE(conn.sendRaw(bytes.substr(at, piece))) << "at " << at;
+            }
         }
     }
     EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
