@@ -151,9 +151,10 @@ class Connection {
         if (ec) return endAfterReadFailure(ec);
         if (!hasOneFraming(parser)) return answerError(http::status::bad_request);
         if (!parser.is_done()) {
-            // the body's time runs from here, while the client reads the interim answer
+            // the body's time runs from here, while the client reads the interim answer; a
+            // client that has sent some of its body already waits for nothing
             stream_.limitFromNow(bodyTime);
-            if (expectsContinue(parser) && !writeContinue()) return false;
+            if (expectsContinue(parser) && buffer_.size() == 0 && !writeContinue()) return false;
             http::read(stream_, buffer_, parser, ec);
             if (ec) return endAfterReadFailure(ec);
         }

@@ -621,6 +621,10 @@ TEST(HttpServerTest, NoInterimAnswerWhereNoBodyIsAwaited) {
          "POST /toolface.json HTTP/1.0\r\nHost: x\r\nContent-Length: 3\r\nExpect: "
          "100-continue\r\n\r\ns=1",
          200},
+        {"body sent with the header",
+         "POST /toolface.json HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nExpect: "
+         "100-continue\r\n\r\ns=1",
+         200},
         {"body over its limit, refused at once",
          "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\nExpect: 100-continue\r\n\r\n",
          413},
