@@ -8,7 +8,7 @@ want_build=(cmake ninja-build g++ make pkg-config libboost1.81-dev librapidxml-d
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686)
 want_test=(clang libclang-rt-14-dev libbenchmark-dev wine wine64 xvfb xauth procps python3 iproute2
-  util-linux
+  util-linux curl
   chromium wrk nginx-light slowhttptest)
 
 mode=${1:-all}

@@ -2,11 +2,17 @@
 // connection, which reads its requests and writes their answers one after the other with
 // blocking transfers. The 5-s idle time-out of the connection's stream closes a silent
 // connection and ends its thread, and so do the deadlines of a request that comes too slowly:
-// its header must be in 10 s after its first byte, its body 10 s after the header. A peer
-// address holds at most 64 connections and the server 1024; a connection over a cap is closed
-// at once. This is the one translation unit that compiles Boost.Beast.
+// its header must be in 10 s after its first byte, its body 10 s after the header. A few
+// empty lines before a request line are dropped, and an HTTP/1.1 client that expects
+// "100 Continue" gets it before its body is read. An error answer (a request malformed, too
+// large or failed) ends its connection with a lingering close: the sending side is shut
+// down, and what the client still sends is read and dropped, for at most 2 s and 256 KiB,
+// so that the client reads its answer instead of a reset. A peer address holds at most 64
+// connections and the server 1024; a connection over a cap is closed at once. This is the
+// one translation unit that compiles Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http.hpp>
 
 #include <chrono>
@@ -48,6 +54,18 @@ constexpr std::uint64_t bodyLimit = 64 * 1024;
 // its extensions, or a trailer, must fit in it, else the request is refused. The body goes
 // on into the request's own string, up to its limit.
 constexpr std::size_t readBufferLimit = headerLimit + 4 * 1024;
+// A client may send an empty line after a body, before its next request; a few such lines
+// before a request line are dropped. More are left to the parser, which refuses them as any
+// other line that is no request line, and the header's deadline runs from the first of them.
+constexpr int skippedEmptyLines = 4;
+// After an error answer the connection lingers before it closes: it reads and drops what the
+// client still sends, so that the client reads its answer instead of a reset. 256 KiB holds
+// the rest of any header a browser sends, or of a body a few times over its limit; a client
+// that sends more is cut off at once (256 KiB come in some 20 ms over a 100-Mbit/s network).
+// 2 s lets a client that is still sending its request finish it and read the answer, while
+// its thread is held less than the idle time-out.
+constexpr auto lingerTime = std::chrono::seconds(2);
+constexpr std::size_t lingerBytes = 256 * 1024;
 
 // The peer's address as the routes see it: IPv4 dotted decimal, also when the connection
 // came in as an IPv4-mapped IPv6 address.
@@ -65,6 +83,15 @@ bool isHttpParseError(const beast::error_code& ec) {
     return ec.category() == make_error_code(http::error::bad_target).category();
 }
 
+// The field value without the spaces and tabs around it.
+std::string_view trimmedValue(beast::string_view value) {
+    std::string_view v(value.data(), value.size());
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
+    return v;
+}
+
 // A request is framed one way only: by its Content-Length, or by the one transfer coding
 // "chunked" in one Transfer-Encoding field. Any other coding, or a list of them, could let a
 // body be taken for the next request, so such a request is refused.
@@ -73,11 +100,15 @@ bool hasOneFraming(const http::request_parser<http::string_body>& parser) {
     const auto [first, end] = fields.equal_range(http::field::transfer_encoding);
     if (first == end) return true;
     if (std::next(first) != end || fields.count(http::field::content_length) != 0) return false;
-    std::string_view value(first->value().data(), first->value().size());
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
-    while (!value.empty() && isSpace(value.back())) value.remove_suffix(1);
-    return equalsIgnoringAsciiCase(value, "chunked");
+    return equalsIgnoringAsciiCase(trimmedValue(first->value()), "chunked");
+}
+
+// An HTTP/1.1 client that sends "Expect: 100-continue" waits for an interim answer before it
+// sends the body (or a second or so, then sends it anyway). HTTP/1.0 knows no such answer.
+bool expectsContinue(const http::request_parser<http::string_body>& parser) {
+    const auto& req = parser.get();
+    return req.version() == 11 &&
+           equalsIgnoringAsciiCase(trimmedValue(req[http::field::expect]), "100-continue");
 }
 
 // One connection's session: request after request until the peer closes, the idle time-out
@@ -108,6 +139,10 @@ class Connection {
             stream_.limitFromNow(headerTime);
         }
         beast::error_code ec;
+        if (!skipEmptyLines(ec)) {
+            if (ec == asio::error::eof) stream_.shutdownSend();
+            return false;
+        }
         http::read_header(stream_, buffer_, parser, ec);
         if (ec == http::error::end_of_stream) {
             stream_.shutdownSend();
@@ -116,7 +151,10 @@ class Connection {
         if (ec) return endAfterReadFailure(ec);
         if (!hasOneFraming(parser)) return answerError(http::status::bad_request);
         if (!parser.is_done()) {
+            // the body's time runs from here, while the client reads the interim answer; a
+            // client that has sent some of its body already waits for nothing
             stream_.limitFromNow(bodyTime);
+            if (expectsContinue(parser) && buffer_.size() == 0 && !writeContinue()) return false;
             http::read(stream_, buffer_, parser, ec);
             if (ec) return endAfterReadFailure(ec);
         }
@@ -149,6 +187,38 @@ class Connection {
         return write(res);
     }
 
+    // Drops the empty lines before a request line, at most skippedEmptyLines of them; false
+    // when the connection ended first (ec: asio's eof when the client closed it).
+    bool skipEmptyLines(beast::error_code& ec) {
+        for (int lines = 0; lines < skippedEmptyLines;) {
+            const auto* bytes = static_cast<const char*>(buffer_.data().data());
+            const std::size_t size = buffer_.size();
+            const std::size_t eol = size >= 1 && bytes[0] == '\n'                       ? 1
+                                    : size >= 2 && bytes[0] == '\r' && bytes[1] == '\n' ? 2
+                                                                                        : 0;
+            if (eol != 0) {
+                buffer_.consume(eol);
+                ++lines;
+                continue;
+            }
+            if (size >= 2 || (size == 1 && bytes[0] != '\r')) break;  // a request line begins
+            // nothing yet, or a lone CR: the next bytes tell
+            const std::size_t got =
+                stream_.read_some(buffer_.prepare(beast::read_size(buffer_, 1536)), ec);
+            if (ec) return false;
+            buffer_.commit(got);
+        }
+        return true;
+    }
+
+    // "100 Continue" to a client that waits for it before it sends the body.
+    bool writeContinue() {
+        http::response<http::empty_body> interim(http::status::continue_, 11);
+        beast::error_code ec;
+        http::write(stream_, interim, ec);
+        return !ec;
+    }
+
     // A request that cannot be read: refused with an error answer when it is malformed or too
     // large; else (timed out, past its deadline, reset or cut short) the connection is dropped.
     bool endAfterReadFailure(const beast::error_code& ec) {
@@ -161,7 +231,8 @@ class Connection {
         return false;
     }
 
-    // The facility's own answer to a request it cannot serve; the connection ends after it.
+    // The facility's own answer to a request it cannot serve; the connection lingers after it,
+    // then ends.
     bool answerError(http::status status) {
         Response res;
         res.result(status);
@@ -171,7 +242,9 @@ class Connection {
         res.body() = Response::body_type::value_type(reason.data(), reason.size());
         res.prepare_payload();
         res.keep_alive(false);
-        write(res);
+        beast::error_code ec;
+        http::write(stream_, res, ec);
+        if (!ec) stream_.shutdownSendLingering(lingerTime, lingerBytes);
         return false;
     }
 

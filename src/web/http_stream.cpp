@@ -3,6 +3,7 @@
 #include "web/http_stream.hpp"
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 
 namespace korvel {
@@ -36,6 +37,17 @@ std::size_t HttpStream::receiveInTime(boost::asio::mutable_buffer b, ErrorCode& 
         pendingLimit_.reset();
     }
     return n;
+}
+
+void HttpStream::shutdownSendLingering(Clock::duration time, std::size_t bytes) {
+    shutdownSend();
+    limitFromNow(time);
+    std::array<char, 4096> dropped;
+    for (std::size_t got = 0; got <= bytes;) {
+        ErrorCode ec;
+        got += receiveInTime(boost::asio::buffer(dropped), ec);
+        if (ec) return;  // the peer's end, the time, or a failure: the socket is closed
+    }
 }
 
 }  // namespace korvel

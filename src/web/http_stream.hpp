@@ -80,6 +80,13 @@ class HttpStream {
         socket_.shutdown(Socket::shutdown_send, ignored);
     }
 
+    // Ends the sending direction, then reads and drops what the peer still sends until it
+    // closes its side, `time` has passed or more than `bytes` have come, whichever is first.
+    // A socket closed with bytes unread resets the connection, and the reset can throw away
+    // the answer before the peer has read it; after the lingering the peer has read the answer
+    // and its end, or has sent more than any client whose request was refused sends.
+    void shutdownSendLingering(Clock::duration time, std::size_t bytes);
+
   private:
     // An answer is its header and its body; a few more parts cost nothing.
     static constexpr std::size_t maxParts = 16;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -428,6 +429,245 @@ TEST(HttpServerTest, ARequestFramedAnyOtherWayThanChunkedOrLengthIsRefused) {
         }
     }
 }
+
+TEST(HttpServerTest, ARefusedClientReadsItsAnswerThoughItSentMore) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string bytes;  // the refused request and what comes after it, sent at once
+        unsigned status;
+    };
+    const std::string more(64 * 1024, 'm');
+    const std::vector<Case> cases = {
+        {"64-KiB header",
+         "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n", 431},
+        {"100-KiB request line", "GET /" + std::string(100 * 1024, 'a') + " HTTP/1.1\r\n\r\n", 431},
+        {"bad request line, then more", "G(T / HTTP/1.1\r\nHost: x\r\n\r\n" + more, 400},
+        {"unknown transfer coding and a large body",
+         "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n" +
+             std::string(192 * 1024, 'b'),
+         400},
+        {"body over its limit",
+         "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 150000\r\n\r\n" + std::string(150000, 'b'),
+         413},
+        {"bad chunk, then more",
+         "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + more, 400},
+    };
+    // Every request is refused within its first 16 KiB. A client sends them whole before it
+    // reads, or reads the answer after those 16 KiB and then sends the rest. Closed at once,
+    // the connection would be reset by the bytes that come after the close: the answer may be
+    // lost (at once on Windows), or the client's sending fails.
+    constexpr std::size_t refusedWithin = 16 * 1024;
+    constexpr std::size_t piece = 4 * 1024;
+    constexpr int rounds = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool readFirst : {false, true}) {
+            SCOPED_TRACE(readFirst ? "the rest after the answer" : "sent whole");
+            for (int round = 0; round < rounds; ++round) {
+                SCOPED_TRACE(round);
+                TestConnection conn(s.port);
+                const std::string_view bytes = c.bytes;
+                ASSERT_TRUE(conn.sendRaw(readFirst ? bytes.substr(0, refusedWithin) : bytes));
+                const auto a = conn.receive();
+                ASSERT_TRUE(a.has_value());
+                EXPECT_EQ(a->status, c.status);
+                EXPECT_FALSE(a->keepAlive);
+                if (!readFirst) continue;
+                for (std::size_t at = refusedWithin; at < bytes.size(); at += piece)
+                    ASSERT_TRUE(conn.sendRaw(bytes.substr(at, piece))) << "at " << at;
+            }
+        }
+    }
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+}
+
+TEST(HttpServerTest, AfterARefusalTheConnectionLingersOnlyBriefly) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string piece;                // sent again and again after the refused request
+        std::chrono::milliseconds pause;  // between the pieces
+    };
+    const std::vector<Case> cases = {
+        {"endless flood", std::string(64 * 1024, 'f'), 0ms},
+        {"slow trickle", "t", 200ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConnection conn(s.port);
+        ASSERT_TRUE(conn.sendRaw("G(T / HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const auto a = conn.receive();
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 400u);
+        // the server reads on for a while, then closes, and the next pieces are refused
+        const auto start = std::chrono::steady_clock::now();
+        bool refused = false;
+        while (!refused && std::chrono::steady_clock::now() - start < 30s) {
+            refused = !conn.sendRaw(c.piece, 3s);
+            std::this_thread::sleep_for(c.pause);
+        }
+        EXPECT_TRUE(refused) << "the connection was kept for 30 s";
+    }
+    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
+}
+
+TEST(HttpServerTest, EmptyLinesBeforeARequestAreSkipped) {
+    const Server& s = sharedServer();
+    const std::string get = "GET /toolface.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string post =
+        "POST /toolface.json HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\ns=1";
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;  // sent one after the other
+        int answers;                      // all of them 200
+    };
+    const std::vector<Case> cases = {
+        {"CRLF after a body", {post + "\r\n" + get}, 2},
+        {"bare LF after a body", {post + "\n" + get}, 2},
+        {"CRLF after a body, sent apart", {post, "\r", "\n", get}, 2},
+        {"empty lines before the first request", {"\r\n\n\r\n" + get}, 1},
+        {"empty lines sent apart", {"\r\n", "\n", "\r", "\n" + get}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConnection conn(s.port);
+        for (const auto& piece : c.pieces) {
+            ASSERT_TRUE(conn.sendRaw(piece));
+            std::this_thread::sleep_for(20ms);  // mostly read apart, though either way serves
+        }
+        for (int i = 0; i < c.answers; ++i) {
+            const auto a = conn.receive();
+            ASSERT_TRUE(a.has_value()) << "answer " << i;
+            EXPECT_EQ(a->status, 200u);
+            EXPECT_EQ(a->contentType, "application/json");
+            EXPECT_TRUE(a->keepAlive);
+        }
+        // and the connection goes on
+        ASSERT_TRUE(conn.send("GET", "/toolface.json"));
+        EXPECT_EQ(conn.receive()->status, 200u);
+    }
+}
+
+TEST(HttpServerTest, AnEndlessRunOfEmptyLinesIsCutOff) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string piece;
+        std::chrono::milliseconds pause;
+    };
+    const std::vector<Case> cases = {
+        {"flood", std::string(8 * 1024, '\n'), 0ms},
+        {"one CRLF a second", "\r\n", 1s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConnection conn(s.port);
+        const auto start = std::chrono::steady_clock::now();
+        bool refused = false;
+        while (!refused && std::chrono::steady_clock::now() - start < 40s) {
+            refused = !conn.sendRaw(c.piece, 3s) || conn.waitForClose(c.pause).has_value();
+        }
+        ASSERT_TRUE(refused) << "empty lines were taken for 40 s";
+        // refused like any other line that is no request line, within the header's deadline
+        EXPECT_LE(std::chrono::steady_clock::now() - start, 30s);
+        if (const auto a = conn.receive(false, 1s)) {
+            EXPECT_EQ(a->status, 400u);
+        }
+    }
+}
+
+TEST(HttpServerTest, AClientThatExpects100ContinueGetsItBeforeItSendsTheBody) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string header;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"length", "Content-Length: 3\r\nExpect: 100-continue", "s=1"},
+        {"chunked", "Transfer-Encoding: chunked\r\nExpect: 100-continue", "3\r\ns=1\r\n0\r\n\r\n"},
+        {"any case, spaces", "Content-Length: 3\r\nExpect:  100-Continue ", "s=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConnection conn(s.port);
+        ASSERT_TRUE(
+            conn.sendRaw("POST /toolface.json HTTP/1.1\r\nHost: x\r\n" + c.header + "\r\n\r\n"));
+        const auto interim = conn.receive();
+        ASSERT_TRUE(interim.has_value()) << "no interim answer before the body";
+        EXPECT_EQ(interim->status, 100u);
+        EXPECT_TRUE(interim->body.empty());
+        ASSERT_TRUE(conn.sendRaw(c.body));
+        const auto a = conn.receive();
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, 200u);
+        EXPECT_EQ(a->contentType, "application/json");
+        ASSERT_TRUE(conn.send("GET", "/toolface.json"));
+        EXPECT_EQ(conn.receive()->status, 200u);
+    }
+}
+
+TEST(HttpServerTest, NoInterimAnswerWhereNoBodyIsAwaited) {
+    const Server& s = sharedServer();
+    struct Case {
+        const char* name;
+        std::string request;  // sent whole
+        unsigned status;      // the first answer
+    };
+    const std::vector<Case> cases = {
+        {"no body", "GET /toolface.json HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n\r\n", 200},
+        {"HTTP/1.0",
+         "POST /toolface.json HTTP/1.0\r\nHost: x\r\nContent-Length: 3\r\nExpect: "
+         "100-continue\r\n\r\ns=1",
+         200},
+        {"body sent with the header",
+         "POST /toolface.json HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nExpect: "
+         "100-continue\r\n\r\ns=1",
+         200},
+        {"body over its limit, refused at once",
+         "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\nExpect: 100-continue\r\n\r\n",
+         413},
+        {"unknown transfer coding, refused at once",
+         "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\nExpect: 100-continue\r\n\r\n",
+         400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestConnection conn(s.port);
+        ASSERT_TRUE(conn.sendRaw(c.request));
+        const auto a = conn.receive();
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->status, c.status);
+    }
+}
+
+#ifndef _WIN32
+// The output of a shell command and its exit status.
+std::pair<std::string, int> runCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {out, -1};
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    return {out, ::pclose(pipe)};
+}
+
+TEST(HttpServerTest, CurlPostsItsBodyAfter100Continue) {
+    if (runCommand("curl --version >/dev/null 2>&1").second != 0) GTEST_SKIP() << "no curl";
+    const Server& s = sharedServer();
+    // curl waits this long for the interim answer before it sends the body anyway; the
+    // verbose output shows whether the answer came
+    const std::string url = "http://127.0.0.1:" + std::to_string(s.port) + "/toolface.json";
+    const auto [out, status] = runCommand(
+        "head -c 4000 /dev/zero | tr '\\0' s | curl -sv --max-time 60 --expect100-timeout 30 "
+        "-H 'Expect: 100-continue' --data-binary @- -o /dev/null -w 'status=%{http_code}\\n' " +
+        url + " 2>&1");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("< HTTP/1.1 100 Continue"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=200"), std::string::npos) << out;
+}
+#endif
 
 TEST(HttpServerTest, ARequestThatTricklesInIsClosedAtItsDeadline) {
     const Server& s = sharedServer();
