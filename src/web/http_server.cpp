@@ -256,16 +256,17 @@ void shutdownSocket(ConnectionCount::SocketHandle socket) {
 
 // The answer to a connection that no waiting one can make room for: a fresh socket's send
 // buffer takes it at once.
-constexpr std::string_view refusalBody = "Too many connections; try again in a second.\n";
-const std::string refusal =
+constexpr std::string_view refusal =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=UTF-8\r\n"
-    "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
-    std::to_string(refusalBody.size()) + "\r\n\r\n" + std::string(refusalBody);
+    "Retry-After: 1\r\nConnection: close\r\nContent-Length: 45\r\n\r\n"
+    "Too many connections; try again in a second.\n";
+static_assert(refusal.size() - refusal.find("\r\n\r\n") - 4 == 45);
 
 // Sends the refusal with one send that does not wait, if the socket takes it, and closes.
 void refuse(tcp::socket& socket) {
     beast::error_code ec;
-    if (!socket.non_blocking(true, ec)) socket.write_some(asio::buffer(refusal), ec);
+    if (!socket.non_blocking(true, ec))
+        socket.write_some(asio::buffer(refusal.data(), refusal.size()), ec);
     socket.close(ec);
 }
 
