@@ -1,42 +1,147 @@
 #include "web/connection_caps.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
 namespace korvel {
+namespace {
 
-struct ConnectionCount::Slot::State {
-    explicit State(ConnectionCaps c) : caps(c) {}
-    const ConnectionCaps caps;
-    std::mutex lock;
-    std::size_t total = 0;
-    std::unordered_map<std::string, std::size_t> byPeer;
+// A connection's mark: busy, closed to make room (evicted), or else the number in the
+// sequence of marks from which on it waits; the lower, the longer it has waited.
+constexpr std::uint64_t busy = 0;
+constexpr std::uint64_t evicted = std::numeric_limits<std::uint64_t>::max();
+
+bool isWaiting(std::uint64_t mark) {
+    return mark != busy && mark != evicted;
+}
+
+}  // namespace
+
+struct ConnectionCount::Entry {
+    Entry(std::string p, std::uint64_t since) : peer(std::move(p)), mark(since) {}
+    const std::string peer;
+    // Moved by the owner from busy to waiting and back, by eviction (under the lock) from
+    // waiting to evicted, which it never leaves.
+    std::atomic<std::uint64_t> mark;
+    std::optional<SocketHandle> socket;  // under the lock
 };
 
-ConnectionCount::ConnectionCount(ConnectionCaps caps)
-    : state_(std::make_shared<Slot::State>(caps)) {}
+struct ConnectionCount::State {
+    State(ConnectionCaps c, Shutdown s) : caps(c), shutdown(std::move(s)) {}
+    const ConnectionCaps caps;
+    const Shutdown shutdown;
+    std::atomic<std::uint64_t> sequence{1};
+    std::mutex lock;
+    // Under the lock: every connection whose slot lives, the count of those that are not
+    // evicted, in all and by address, and the count of evicted ones.
+    std::list<Entry> entries;
+    std::size_t total = 0;
+    std::unordered_map<std::string, std::size_t> byPeer;
+    std::size_t closing = 0;
 
-ConnectionCount::Slot::Slot(std::shared_ptr<State> state, std::string peer)
-    : state_(std::move(state)), peer_(std::move(peer)) {}
+    std::size_t countOf(const std::string& peer) const {
+        const auto it = byPeer.find(peer);
+        return it == byPeer.end() ? 0 : it->second;
+    }
+
+    void uncount(const std::string& peer) {
+        --total;
+        const auto it = byPeer.find(peer);
+        if (--it->second == 0) byPeer.erase(it);
+    }
+
+    // Closes the connection that has waited longest of those that `candidate` takes; false
+    // when none waits, or too many closed ones are still ending.
+    template <class Candidate>
+    bool evictOldest(Candidate candidate) {
+        if (closing >= caps.closing) return false;
+        for (;;) {
+            Entry* oldest = nullptr;
+            std::uint64_t since = evicted;
+            for (Entry& e : entries) {
+                const std::uint64_t mark = e.mark.load();
+                if (isWaiting(mark) && mark < since && candidate(e)) {
+                    oldest = &e;
+                    since = mark;
+                }
+            }
+            if (oldest == nullptr) return false;
+            // it may have become busy since: then the next oldest is looked for
+            if (!oldest->mark.compare_exchange_strong(since, evicted)) continue;
+            uncount(oldest->peer);
+            ++closing;
+            if (oldest->socket) shutdown(*oldest->socket);
+            return true;
+        }
+    }
+};
+
+ConnectionCount::ConnectionCount(ConnectionCaps caps, Shutdown shutdown)
+    : state_(std::make_shared<State>(caps, std::move(shutdown))) {}
+
+ConnectionCount::Slot::Slot(std::shared_ptr<State> state, std::list<Entry>::iterator entry)
+    : state_(std::move(state)), entry_(entry) {}
 
 ConnectionCount::Slot::~Slot() {
     if (!state_) return;  // moved from
     const std::lock_guard<std::mutex> guard(state_->lock);
-    --state_->total;
-    const auto it = state_->byPeer.find(peer_);
-    if (--it->second == 0) state_->byPeer.erase(it);
+    if (entry_->mark.load() == evicted) {
+        --state_->closing;
+    } else {
+        state_->uncount(entry_->peer);
+    }
+    state_->entries.erase(entry_);
+}
+
+void ConnectionCount::Slot::watch(SocketHandle socket) {
+    const std::lock_guard<std::mutex> guard(state_->lock);
+    entry_->socket = socket;
+}
+
+void ConnectionCount::Slot::unwatch() {
+    const std::lock_guard<std::mutex> guard(state_->lock);
+    entry_->socket.reset();
+}
+
+bool ConnectionCount::Slot::markWaiting() {
+    const std::uint64_t mark = entry_->mark.load();
+    if (mark == evicted) return false;
+    // only the owner leaves busy, so no eviction comes between
+    if (mark == busy) entry_->mark.store(state_->sequence.fetch_add(1, std::memory_order_relaxed));
+    return true;
+}
+
+bool ConnectionCount::Slot::markBusy() {
+    std::uint64_t mark = entry_->mark.load();
+    if (mark == evicted) return false;
+    return mark == busy || entry_->mark.compare_exchange_strong(mark, busy);
 }
 
 std::optional<ConnectionCount::Slot> ConnectionCount::admit(const std::string& peer) {
-    {
-        const std::lock_guard<std::mutex> guard(state_->lock);
-        if (state_->total >= state_->caps.total) return std::nullopt;
-        std::size_t& fromPeer = state_->byPeer[peer];
-        if (fromPeer >= state_->caps.perPeer) return std::nullopt;
-        ++fromPeer;
-        ++state_->total;
-    }
-    return Slot(state_, peer);
+    State& s = *state_;
+    const std::lock_guard<std::mutex> guard(s.lock);
+    // The local computer is held to the per-address cap like any other: at it, a new local
+    // connection closes the local one that has waited longest, never another address's. A
+    // browser there needs a few connections, and its reserve lies within the cap.
+    if (s.countOf(peer) >= s.caps.perPeer &&
+        !s.evictOldest([&](const Entry& e) { return e.peer == peer; }))
+        return std::nullopt;
+    // Up to localReserve of the local computer's connections do not count in the total, so
+    // closing one of those makes room only when the local computer holds more.
+    const std::size_t localAfter = s.countOf(localPeer) + (peer == localPeer ? 1 : 0);
+    const std::size_t countedAfter = s.total + 1 - std::min(localAfter, s.caps.localReserve);
+    if (countedAfter > s.caps.total && !s.evictOldest([&](const Entry& e) {
+            return e.peer != localPeer || localAfter > s.caps.localReserve;
+        }))
+        return std::nullopt;
+    ++s.total;
+    ++s.byPeer[peer];
+    s.entries.emplace_back(peer, s.sequence.fetch_add(1, std::memory_order_relaxed));
+    return Slot(state_, std::prev(s.entries.end()));
 }
 
 }  // namespace korvel

@@ -1,7 +1,16 @@
-// How many connections the server holds at once, from one peer address and in all.
+// How many connections the server holds at once, from one peer address and in all, and which
+// connection makes room for a new one when a cap is reached. A full server first closes the
+// connection that has waited longest for a request (an idle keep-alive connection, or one that
+// has sent nothing yet): of the new connection's own address at the per-address cap, of any
+// address at the total. Connections in the middle of a request or an answer are never closed
+// for this; only when every candidate is busy is the new connection refused. The local
+// computer (127.0.0.1) has a few places beyond the total that no other address can take.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,42 +18,73 @@
 namespace korvel {
 
 struct ConnectionCaps {
-    std::size_t perPeer;
-    std::size_t total;
+    std::size_t perPeer;       // connections from one address
+    std::size_t total;         // connections from all addresses, the local reserve aside
+    std::size_t localReserve;  // of 127.0.0.1's connections, this many do not count in total
+    std::size_t closing;       // connections closed to make room whose threads still run
 };
 
 // 64 from one address leave every other computer of the network served. The total bounds the
 // address space of the 32-bit program (2 GiB): each connection takes its thread's 256-KiB
-// stack reserve and at most about 200 KiB of heap (read buffer, body, answer), so 1024 of
-// them stay under 0.5 GiB beside the executable, its libraries and the rest of the heap.
-inline constexpr ConnectionCaps serverConnectionCaps{64, 1024};
+// stack reserve and at most about 200 KiB of heap (read buffer, body, answer), so the 1024,
+// the 16 of the local reserve and 64 still closing stay near 0.5 GiB beside the executable,
+// its libraries and the rest of the heap. A closed connection's thread ends as soon as its
+// blocked receive wakes, so the 64 still closing are a bound that is hardly ever reached.
+inline constexpr ConnectionCaps serverConnectionCaps{64, 1024, 16, 64};
+
+// The address whose connections have the local reserve: the computer that runs the server.
+inline constexpr const char* localPeer = "127.0.0.1";
 
 // The connections now open, by peer address; shared by the accepting thread, which admits
-// them, and the connection threads, whose slots give them back.
+// them and closes waiting ones to make room, and the connection threads, which mark theirs
+// waiting or busy and whose slots give them back. Marking takes no lock and no system call.
 class ConnectionCount {
   public:
-    explicit ConnectionCount(ConnectionCaps caps);
+    // The system's handle of a connection's socket, wide enough for every platform's.
+    using SocketHandle = std::uint64_t;
+    // Ends both directions of a socket (a shutdown, not a close): its owner's blocked receive
+    // wakes with the end of the stream, and the peer reads the end of the stream.
+    using Shutdown = std::function<void(SocketHandle)>;
 
-    // Holds one admitted connection until it is destroyed.
+    ConnectionCount(ConnectionCaps caps, Shutdown shutdown);
+
+    struct State;
+    struct Entry;
+
+    // Holds one admitted connection until it is destroyed. A new slot's connection is waiting
+    // (it has sent nothing yet) since its admission.
     class Slot {
       public:
         Slot(Slot&&) noexcept = default;
         Slot& operator=(Slot&&) noexcept = default;
         ~Slot();
 
+        // The connection's socket, which eviction may shut down from now until unwatch; the
+        // owner calls unwatch before it closes the socket, so that the handle is never used
+        // after that.
+        void watch(SocketHandle socket);
+        void unwatch();
+
+        // The connection waits for the first byte of a request: from now on it may be closed
+        // to make room for a new one. False when it already has been.
+        bool markWaiting();
+        // The connection has a request's first byte: it is busy until it waits again. False
+        // when it has been closed to make room before it could mark this.
+        bool markBusy();
+
       private:
         friend class ConnectionCount;
-        struct State;
-        Slot(std::shared_ptr<State> state, std::string peer);
+        Slot(std::shared_ptr<State> state, std::list<Entry>::iterator entry);
         std::shared_ptr<State> state_;
-        std::string peer_;
+        std::list<Entry>::iterator entry_;
     };
 
-    // A slot for one more connection from `peer`, or nothing when that would pass a cap.
+    // A slot for one more connection from `peer`, after closing the waiting connection that
+    // makes room for it where a cap is reached; nothing when no waiting connection can.
     std::optional<Slot> admit(const std::string& peer);
 
   private:
-    std::shared_ptr<Slot::State> state_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace korvel

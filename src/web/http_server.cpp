@@ -8,17 +8,29 @@
 // large or failed) ends its connection with a lingering close: the sending side is shut
 // down, and what the client still sends is read and dropped, for at most 2 s and 256 KiB,
 // so that the client reads its answer instead of a reset. A peer address holds at most 64
-// connections and the server 1024; a connection over a cap is closed at once. This is the
-// one translation unit that compiles Boost.Beast.
+// connections and the server 1024, and the local computer 16 more. When a new connection
+// would pass a cap, the accepting thread first shuts down the connection that has waited
+// longest for a request (of the same address, or of any for the total), whose thread then
+// ends; only when every one is busy with a request is the new connection refused, with a 503
+// answer where one non-blocking send takes it. This is the one translation unit that
+// compiles Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http.hpp>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 #include <chrono>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/ascii.hpp"
@@ -115,8 +127,15 @@ bool expectsContinue(const http::request_parser<http::string_body>& parser) {
 // strikes, or an answer ends the connection.
 class Connection {
   public:
-    Connection(HttpStream stream, std::shared_ptr<const RouteContext> ctx, std::string peer)
-        : stream_(std::move(stream)), ctx_(std::move(ctx)), peer_(std::move(peer)) {}
+    Connection(HttpStream stream, std::shared_ptr<const RouteContext> ctx, std::string peer,
+               ConnectionCount::Slot& slot, ConnectionCount::SocketHandle socket)
+        : stream_(std::move(stream)), ctx_(std::move(ctx)), peer_(std::move(peer)), slot_(slot) {
+        slot_.watch(socket);
+    }
+    // the socket closes after this, when the stream goes
+    ~Connection() { slot_.unwatch(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
     void run() {
         while (serveOne()) {
@@ -133,12 +152,13 @@ class Connection {
         parser.header_limit(headerLimit);
         parser.body_limit(bodyLimit);
         // The header's time runs from its first byte, which may have come with the last request.
+        beast::error_code ec;
         if (buffer_.size() == 0) {
             stream_.limitFromNextByte(headerTime);
+            if (!awaitFirstByte(ec)) return false;
         } else {
             stream_.limitFromNow(headerTime);
         }
-        beast::error_code ec;
         if (!skipEmptyLines(ec)) {
             if (ec == asio::error::eof) stream_.shutdownSend();
             return false;
@@ -219,6 +239,19 @@ class Connection {
         return !ec;
     }
 
+    // Waits, as a connection that the server may close to make room, for the next request's
+    // first bytes, and reads them into the buffer with the receive that reading the header
+    // would make; false when the connection ends: closed to make room, by the peer, or silent.
+    bool awaitFirstByte(beast::error_code& ec) {
+        if (!slot_.markWaiting()) return false;
+        const std::size_t n =
+            stream_.read_some(buffer_.prepare(beast::read_size(buffer_, 65536)), ec);
+        buffer_.commit(n);
+        if (!slot_.markBusy()) return false;
+        if (ec == asio::error::eof) stream_.shutdownSend();
+        return !ec;
+    }
+
     // A request that cannot be read: refused with an error answer when it is malformed or too
     // large; else (timed out, past its deadline, reset or cut short) the connection is dropped.
     bool endAfterReadFailure(const beast::error_code& ec) {
@@ -264,6 +297,7 @@ class Connection {
     beast::flat_buffer buffer_{readBufferLimit};
     std::shared_ptr<const RouteContext> ctx_;
     std::string peer_;
+    ConnectionCount::Slot& slot_;
 };
 
 // An accepted connection on its way to its thread, which owns it from then on.
@@ -275,12 +309,37 @@ struct Accepted {
 
 void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx) {
     try {
+        const auto socket =
+            static_cast<ConnectionCount::SocketHandle>(accepted.socket.native_handle());
         Connection connection(HttpStream(std::move(accepted.socket), idleTimeout), std::move(ctx),
-                              std::move(accepted.peer));
+                              std::move(accepted.peer), accepted.slot, socket);
         connection.run();
     } catch (...) {
         // a failure on one connection ends that connection alone
     }
+}
+
+// Wakes the connection thread blocked on a socket and ends the stream to its peer; the thread
+// closes the socket itself.
+void shutdownSocket(ConnectionCount::SocketHandle socket) {
+    ::shutdown(static_cast<tcp::socket::native_handle_type>(socket),
+               static_cast<int>(asio::socket_base::shutdown_both));
+}
+
+// The answer to a connection that no waiting one can make room for: a fresh socket's send
+// buffer takes it at once.
+constexpr std::string_view refusal =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+    "Retry-After: 1\r\nConnection: close\r\nContent-Length: 45\r\n\r\n"
+    "Too many connections; try again in a second.\n";
+static_assert(refusal.size() - refusal.find("\r\n\r\n") - 4 == 45);
+
+// Sends the refusal with one send that does not wait, if the socket takes it, and closes.
+void refuse(tcp::socket& socket) {
+    beast::error_code ec;
+    if (!socket.non_blocking(true, ec))
+        socket.write_some(asio::buffer(refusal.data(), refusal.size()), ec);
+    socket.close(ec);
 }
 
 bool isResourceShortage(const beast::error_code& ec) {
@@ -306,7 +365,7 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
     if (acceptor.bind(endpoint, ec)) fail("bind");
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec)) fail("listen on");
 
-    ConnectionCount open(caps);
+    ConnectionCount open(caps, shutdownSocket);
     for (;;) {
         tcp::socket socket(io);
         tcp::endpoint peer;
@@ -323,7 +382,10 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
         }
         std::string peerText = peerAddressText(peer.address());
         std::optional<ConnectionCount::Slot> slot = open.admit(peerText);
-        if (!slot) continue;  // over a cap: the socket is closed here
+        if (!slot) {
+            refuse(socket);  // over a cap with no connection waiting
+            continue;
+        }
         try {
             auto accepted = std::make_shared<Accepted>(
                 Accepted{std::move(socket), std::move(peerText), std::move(*slot)});

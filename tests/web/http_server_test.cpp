@@ -725,23 +725,51 @@ TEST(HttpServerTest, ARequestThatTricklesInIsClosedAtItsDeadline) {
     }
 }
 
-// Connections from `from` that have each had an answer, so that the server holds them.
-std::vector<std::unique_ptr<TestConnection>> holdConnections(std::uint16_t port, int count,
+// A connection from `from` that the server holds busy: its first request is answered, and
+// the header of the next one, sent with it, is half in.
+const std::string halfHeader = "GET /toolface.json HTTP/1.1\r\nHo";
+std::unique_ptr<TestConnection> busyConnection(std::uint16_t port, const std::string& from,
+                                               const std::string& target = "/toolface.json") {
+    auto c = std::make_unique<TestConnection>(port, from);
+    EXPECT_TRUE(c->sendRaw("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n" + halfHeader));
+    const auto a = c->receive();
+    EXPECT_TRUE(a && a->status == 200u) << from << target;
+    return c;
+}
+
+std::vector<std::unique_ptr<TestConnection>> busyConnections(std::uint16_t port, int count,
                                                              const std::string& from) {
     std::vector<std::unique_ptr<TestConnection>> held;
-    for (int i = 0; i < count; ++i) {
-        held.push_back(std::make_unique<TestConnection>(port, from));
-        EXPECT_TRUE(held.back()->send("GET", "/toolface.json"));
-        EXPECT_TRUE(held.back()->receive().has_value()) << from << " #" << i;
-    }
+    for (int i = 0; i < count; ++i) held.push_back(busyConnection(port, from));
     return held;
 }
 
-// True when a new connection from `from` is closed without an answer.
-bool isTurnedAway(std::uint16_t port, const std::string& from) {
+// Sends the rest of the half-sent header: the request is answered, and the connection goes on.
+void finishRequest(TestConnection& c) {
+    ASSERT_TRUE(c.sendRaw("st: x\r\n\r\n"));
+    const auto a = c.receive();
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->status, 200u);
+}
+
+// True when a request on `c` is answered.
+bool isServed(TestConnection& c) {
+    if (!c.send("GET", "/toolface.json")) return false;
+    const auto a = c.receive();
+    return a && a->status == 200u;
+}
+
+// True when a new connection from `from` is refused with a 503 answer and then closed.
+bool isRefused(std::uint16_t port, const std::string& from) {
     TestConnection c(port, from);
-    c.send("GET", "/toolface.json");
-    return !c.receive(false, 3s).has_value() && c.waitForClose(3s).has_value();
+    const auto a = c.receive(false, 3s);
+    if (!a) return false;
+    EXPECT_EQ(a->status, 503u);
+    EXPECT_EQ(a->header("Retry-After"), "1");
+    EXPECT_FALSE(a->keepAlive);
+    EXPECT_EQ(a->header("Content-Length"), std::to_string(a->body.size()));
+    EXPECT_FALSE(a->body.empty());
+    return a->status == 503u && c.waitForClose(3s).has_value();
 }
 
 // True when a new connection from `from` is answered within a few tries.
@@ -754,22 +782,32 @@ bool isServedSoon(std::uint16_t port, const std::string& from) {
     return false;
 }
 
+// True when `c` has been closed by the server with the end of the stream, long before its
+// idle time-out.
+bool isClosedCleanly(TestConnection& c) {
+    return c.waitForClose(3s).has_value() && !c.wasReset();
+}
+
 TEST(HttpServerTest, APeerAddressHoldsAtMost64Connections) {
     const Server& s = sharedServer();
     const std::string greedy = "127.0.0.3";
     ASSERT_EQ(serverConnectionCaps.perPeer, 64u);
-    auto held = holdConnections(s.port, 64, greedy);
-    EXPECT_TRUE(isTurnedAway(s.port, greedy));
+    auto held = busyConnections(s.port, 64, greedy);
+    EXPECT_TRUE(isRefused(s.port, greedy));
     // every other address is still served, also while the greedy one asks again
     EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json", {}, "127.0.0.1")->status, 200u);
     EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json", {}, "127.0.0.4")->status, 200u);
-    EXPECT_TRUE(isTurnedAway(s.port, greedy));
-    // a connection that ends gives its place back
-    held.pop_back();
+    EXPECT_TRUE(isRefused(s.port, greedy));
+    // a connection that is done with its request waits for the next one: it makes room
+    finishRequest(*held.front());
     EXPECT_TRUE(isServedSoon(s.port, greedy));
+    EXPECT_TRUE(isClosedCleanly(*held.front()));
+    for (std::size_t i = 1; i < held.size(); ++i) finishRequest(*held[i]);
 }
 
-TEST(HttpServerTest, TheServerHoldsAtMostItsTotalOfConnections) {
+// A server of its own with small caps, on a free port, running for the rest of the test
+// program.
+std::uint16_t startCappedServer(ConnectionCaps caps) {
     setMainThreadKiller(&noKill);
     ProgCfg cfg;
     cfg.progVer = "0.6";
@@ -777,21 +815,78 @@ TEST(HttpServerTest, TheServerHoldsAtMostItsTotalOfConnections) {
         RouteContext{cfg, initInfo(), terminatorInit(nullptr),
                      std::make_shared<const PreparedValues>(cfg, loadServerResources())});
     const std::uint16_t port = test::freePort();
-    std::thread([port, ctx] {
+    std::thread([port, ctx, caps] {
         try {
-            serveHttp(port, ctx, ConnectionCaps{2, 5});
+            serveHttp(port, ctx, caps);
         } catch (const ServerIoError&) {
         }
     }).detach();
     for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
-    auto held = holdConnections(port, 2, "127.0.0.11");
-    EXPECT_TRUE(isTurnedAway(port, "127.0.0.11"));  // its own cap
-    for (auto& c : holdConnections(port, 2, "127.0.0.12")) held.push_back(std::move(c));
-    for (auto& c : holdConnections(port, 1, "127.0.0.13")) held.push_back(std::move(c));
-    EXPECT_TRUE(isTurnedAway(port, "127.0.0.14"));  // the total
-    EXPECT_TRUE(isTurnedAway(port, "127.0.0.13"));
-    held.erase(held.begin());
-    EXPECT_TRUE(isServedSoon(port, "127.0.0.14"));
+    return port;
+}
+
+TEST(HttpServerTest, AtItsCapAnAddressClosesItsLongestWaitingConnection) {
+    const std::uint16_t port = startCappedServer({2, 10, 2, 8});
+    const std::string from = "127.0.0.21";
+    {
+        // connections that have sent nothing wait from their admission, in the order in
+        // which they came; another address's is never closed for this one's cap
+        TestConnection other(port, "127.0.0.22");
+        TestConnection oldest(port, from);
+        TestConnection kept(port, from);
+        EXPECT_TRUE(isServed(kept));
+        TestConnection newcomer(port, from);
+        EXPECT_TRUE(isServed(newcomer));
+        EXPECT_TRUE(isClosedCleanly(oldest));
+        EXPECT_TRUE(isServed(kept));
+        EXPECT_TRUE(isServed(other));
+    }
+    {
+        // a kept-alive connection that waits makes room; a busy one never does
+        const std::string again = "127.0.0.24";
+        auto busy = busyConnection(port, again);
+        TestConnection idle(port, again);
+        EXPECT_TRUE(isServed(idle));
+        EXPECT_TRUE(isServedSoon(port, again));
+        EXPECT_TRUE(isClosedCleanly(idle));
+        finishRequest(*busy);
+    }
+}
+
+TEST(HttpServerTest, AtTheTotalTheLongestWaitingConnectionOfAnyAddressMakesRoom) {
+    const std::uint16_t port = startCappedServer({2, 3, 2, 8});
+    TestConnection oldest(port, "127.0.0.31");
+    auto busy = busyConnection(port, "127.0.0.32");
+    TestConnection waiting(port, "127.0.0.33");
+    EXPECT_TRUE(isServedSoon(port, "127.0.0.34"));
+    EXPECT_TRUE(isClosedCleanly(oldest));
+    EXPECT_TRUE(isServed(waiting));
+    finishRequest(*busy);
+}
+
+TEST(HttpServerTest, BusyConnectionsAreNeverClosedAndANewcomerIsRefusedWith503) {
+    const std::uint16_t port = startCappedServer({2, 3, 2, 8});
+    auto held = busyConnections(port, 2, "127.0.0.41");
+    held.push_back(busyConnection(port, "127.0.0.42"));
+    EXPECT_TRUE(isRefused(port, "127.0.0.41"));  // its own cap
+    EXPECT_TRUE(isRefused(port, "127.0.0.43"));  // the total
+    for (auto& c : held) finishRequest(*c);
+    // done with their requests, they wait and make room
+    EXPECT_TRUE(isServedSoon(port, "127.0.0.43"));
+}
+
+TEST(HttpServerTest, TheLocalComputerIsServedWhenTheOthersFillTheServer) {
+    const std::uint16_t port = startCappedServer({2, 3, 2, 8});
+    auto held = busyConnections(port, 2, "127.0.0.51");
+    held.push_back(busyConnection(port, "127.0.0.52"));
+    EXPECT_TRUE(isRefused(port, "127.0.0.53"));
+    // the reserve of two: one held, and the information page beside it
+    held.push_back(busyConnection(port, "127.0.0.1"));
+    held.push_back(busyConnection(port, "127.0.0.1", "/info"));
+    // the reserve and the local computer's own cap taken, all busy
+    EXPECT_TRUE(isRefused(port, "127.0.0.1"));
+    EXPECT_TRUE(isRefused(port, "127.0.0.53"));
+    for (auto& c : held) finishRequest(*c);
 }
 
 TEST(HttpServerTest, AQueryThatIsNoUtf8IsServedOrRefused) {

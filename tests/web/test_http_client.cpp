@@ -24,11 +24,13 @@ struct TestConnection::Impl {
     tcp::socket socket{io};
     beast::flat_buffer buffer;
     bool ended = false;  // a read saw the end of the stream or a reset
+    bool reset = false;  // the connection ended with a reset
 
     void noteEnd(const beast::error_code& ec) {
         if (ec == asio::error::eof || ec == http::error::end_of_stream ||
             ec == http::error::partial_message || ec == asio::error::connection_reset)
             ended = true;
+        if (ec == asio::error::connection_reset) reset = true;
     }
 
     // Runs the started operation until `done` or the time is up; on time-out the operation
@@ -122,6 +124,7 @@ std::optional<std::chrono::milliseconds> TestConnection::waitForClose(
         impl_->socket.async_read_some(
             asio::buffer(scratch), [&](beast::error_code ec, std::size_t) {
                 if (!ec) return readMore();
+                if (ec == asio::error::connection_reset) impl_->reset = true;
                 if (ec != asio::error::operation_aborted)
                     closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start);
@@ -132,6 +135,10 @@ std::optional<std::chrono::milliseconds> TestConnection::waitForClose(
     readMore();
     impl_->runFor(timeout, done, false);
     return closedAfter;
+}
+
+bool TestConnection::wasReset() const {
+    return impl_->reset;
 }
 
 std::optional<HttpAnswer> httpRequest(std::uint16_t port, std::string_view method,

@@ -48,6 +48,10 @@ class TestConnection {
     // time it took, or nothing when it stays open for the whole time.
     std::optional<std::chrono::milliseconds> waitForClose(std::chrono::milliseconds timeout);
 
+    // True when the server ended the connection with a reset rather than the end of the
+    // stream.
+    bool wasReset() const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
