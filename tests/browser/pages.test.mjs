@@ -1,7 +1,7 @@
 // The parameter table and the information page of the real KorvelHTTP on a phone, upright
 // and turned, and on a desktop: laid out at the device width, text large enough to read,
-// nothing wider than the window but the table, which scrolls sideways inside its own area,
-// and links large and apart enough to tap. KORVEL_SCREENSHOTS names a folder that then gets
+// nothing wider than the window (a long value breaks inside its cell, and a table too wide
+// still scrolls sideways inside its own area only), and links large and apart enough to tap. KORVEL_SCREENSHOTS names a folder that then gets
 // a screenshot of every page and view.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -77,7 +77,7 @@ function measure(page) {
           ...box(scroller),
         },
         cells: [...document.querySelectorAll('td, th')].map((el) => ({
-          text: el.textContent, clientWidth: el.clientWidth, scrollWidth: el.scrollWidth,
+          text: el.textContent, clientWidth: el.clientWidth, scrollWidth: el.scrollWidth, height: el.clientHeight,
         })),
         // Each link scrolled into view; its top and bottom also in page coordinates.
         links: [...document.querySelectorAll('a')].filter((a) => a.textContent.trim() !== '').map((a) => {
@@ -126,7 +126,7 @@ describe('the pages on a phone and on a desktop', () => {
         }
       }
 
-      test('the parameter table: readable, in the window, a long value scrolls inside the table area', async () => {
+      test('the parameter table: readable, in the window, a long value whole in its cell', async () => {
         await open('priem');
         const m = await eventually(async () => {
           const got = await measure(page);
@@ -139,11 +139,12 @@ describe('the pages on a phone and on a desktop', () => {
         assert.ok(m.scroller.left >= 0 && m.scroller.right <= v.width + 0.5, `${where}: the table area is in the window`);
         assert.ok(['auto', 'scroll'].includes(m.scroller.overflowX), `${where}: the table area scrolls sideways`);
         for (const c of m.cells) assert.ok(c.scrollWidth <= c.clientWidth, `${where}: cell ${JSON.stringify(c)} shows all its text`);
-        if (v.name === 'portrait') assert.ok(m.scroller.scrollWidth > m.scroller.clientWidth, `${where}: the long value needs the scroll`);
-        if (v.name === 'desktop') {
-          assert.equal(m.scroller.scrollWidth, m.scroller.clientWidth, `${where}: the table fits`);
-          assert.ok(m.fonts.filter((f) => f.tag === 'TD').every((f) => f.size === 36), `${where}: the cells in 36 px`);
-        }
+        // The page reloads every 2 s and a reload scrolls the area back: on a phone a long value
+        // breaks inside its cell, so that the whole table fits and needs no scrolling.
+        assert.equal(m.scroller.scrollWidth, m.scroller.clientWidth, `${where}: the table fits`);
+        const long = m.cells.find((c) => c.text === longValue);
+        if (v.phone) assert.ok(long.height > m.cells.find((c) => c.text === '12.5').height * 1.5, `${where}: the long value breaks`);
+        else assert.ok(m.fonts.filter((f) => f.tag === 'TD').every((f) => f.size === 36), `${where}: the cells in 36 px`);
         // Scrolled to its end the table area shows the last column whole, in the window.
         const end = await eventually(() => page.evaluate(() => {
           const scroller = document.querySelector('table').closest('span');
