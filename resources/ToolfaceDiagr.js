@@ -147,12 +147,31 @@ function ajax_create_request() {
   return req;
 }
 
+// How long a poll may go unanswered before it counts as failed, in ms. The server answers
+// the document from memory within milliseconds, over a weak wireless link within a second or
+// two, so 5 s leaves ordinary answers a wide margin; yet it stays short beside the 2 s
+// between polls, so that when the server or the link hangs (the process stopped, the
+// computer frozen, the network gone without a reset) the no-link text stands within some 7 s
+// of the last answer, instead of the status claiming live data for as long as the hang lasts.
+var pollTimeoutMs = 5000;
+
+// Calls exactly one of the handlers: on_success with the body of a status 200 answer, or
+// on_failure for any other status, for a request that ends without an answer and for one
+// still unanswered after pollTimeoutMs. A request given up on is aborted, and an answer that
+// comes for it anyway is ignored.
 function ajax_async_get(on_success, on_failure) {
   var req = ajax_create_request();
   var done = false;
+  var timer = setTimeout(function () {
+    if (done) return;
+    done = true;
+    if (typeof req.abort == "function") req.abort();
+    on_failure();
+  }, pollTimeoutMs);
   req.onreadystatechange = function () {
     if (req.readyState != 4 || done) return;
     done = true;
+    clearTimeout(timer);
     if (req.status == 200) on_success(req.responseText);
     else on_failure();
   };

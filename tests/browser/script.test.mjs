@@ -102,6 +102,33 @@ function recordCookieWrites() {
   });
 }
 
+// Records every request the page's script sends (when, and how and when it ended) in
+// window.pollLog, and the texts of KorvelState and Magn after each change in window.textLog,
+// all at the page's clock.
+function recordPollsAndTexts() {
+  window.pollLog = [];
+  window.textLog = [];
+  const send = XMLHttpRequest.prototype.send;
+  XMLHttpRequest.prototype.send = function (body) {
+    const entry = { sentAt: Date.now(), end: null, endedAt: null };
+    window.pollLog.push(entry);
+    for (const type of ['load', 'error', 'abort', 'timeout']) {
+      this.addEventListener(type, () => {
+        entry.end = type;
+        entry.endedAt = Date.now();
+      });
+    }
+    return send.call(this, body);
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    const state = document.getElementById('KorvelState');
+    const magn = document.getElementById('Magn');
+    const note = () => window.textLog.push({ at: Date.now(), state: state.textContent, magn: magn.textContent });
+    const watch = new MutationObserver(note);
+    for (const el of [state, magn]) watch.observe(el, { childList: true, characterData: true, subtree: true });
+  });
+}
+
 const plus = () => page.click('td.PlusMinus >> text="+"');
 const minus = () => page.click('td.PlusMinus >> text="-"');
 
@@ -227,6 +254,52 @@ describe('page and status texts', () => {
       assert.ok(await lineNear(page, g, 60, 0.5), `${f.name}: the drawing stays`);
     }
     assert.equal(await text('Magn'), '', 'the last good document had no M');
+  });
+
+  test('an unanswered poll fails at its time-out, the next goes 2 s later, its late answer is ignored', async () => {
+    await openCircle({ initScript: recordPollsAndTexts });
+    await serve(JSON.parse(onlineDoc({ tfs: [60] })));
+    const g = await circleGeometry(page);
+    let held = null;
+    const live = { status: 200, body: onlineDoc({ tfs: [60] }) };
+    fixture.setAnswer((poll) => {
+      if (held) return live;
+      held = poll;
+      return { hold: true };
+    });
+    await tickUntil(() => held !== null, 'the poll left unanswered');
+    const log = () => page.evaluate(() => ({ polls: window.pollLog, texts: window.textLog }));
+    const sent = (await log()).polls.at(-1).sentAt;
+
+    // Well past any time-out of about 5 s, but short of the next poll's own.
+    await page.clock.runFor(6500);
+    const failedAt = (await log()).texts.find((t) => t.at >= sent && t.state === textNoLink)?.at;
+    assert.ok(failedAt !== undefined, 'the no-link text shows');
+    const waited = failedAt - sent;
+    assert.ok(waited >= 4000 && waited <= 6000, `after about 5 s: ${waited} ms`);
+    assert.equal(await text('KorvelState'), textNoLink);
+    assert.ok(await lineNear(page, g, 60, 0.5), 'the drawing stays');
+
+    await tickUntil(() => fixture.state.polls.at(-1) !== held, 'the poll after the time-out');
+    const next = (await log()).polls.find((p) => p.sentAt > sent);
+    assert.equal(next.sentAt - failedAt, 2000, 'the next poll goes 2 s after the failure');
+    await expectText('KorvelState', '');
+
+    // The late answer would turn the source offline, mark M and draw a line at 200.
+    held.release({ status: 200, body: onlineDoc({ KorvelOnline: false, Magn: true, tfs: [200] }) });
+    await eventually(async () => {
+      const polls = (await log()).polls.filter((p) => p.sentAt === sent);
+      assert.equal(polls.length, 1);
+      assert.ok(polls[0].end !== null, 'the abandoned request has ended');
+    });
+    const { texts } = await log();
+    const since = texts.filter((t) => t.at >= sent);
+    assert.deepEqual(since.filter((t) => t.magn !== '' || t.state === textOffline), [], 'never M, never offline');
+    assert.equal(await text('KorvelState'), '');
+    assert.equal(await text('Magn'), '');
+    assert.ok(await lineNear(page, g, 60, 0.5), 'the line at 60 stays');
+    assert.ok(!(await lineNear(page, g, 200, 0.5)), 'no line at 200');
+    await answerWith(live);
   });
 
   test('one poll at a time, the next one 2 s after each answer', async () => {

@@ -1,7 +1,7 @@
 // The pages of the real KorvelHTTP in the browser, with the tests' telemetry sender as the
 // telemetry computer: the big-digit page at start, the circle page's limit control and the
 // cookie that the server then uses, the drawing of received readings, the magnetic mark and
-// the no-link text once the server has gone.
+// the no-link text while the server hangs and once it has gone.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -140,6 +140,28 @@ describe('KorvelHTTP in the browser', () => {
 
     await page.reload();
     assert.equal(await text('dostV'), '9', 'the page reads the limit back from the cookie');
+  });
+
+  test('while the server hangs the page shows the no-link text; once it runs on the page follows it again', async () => {
+    // Where the previous test left the page: the limit 9, the newest reading alone.
+    assert.equal(await text('dostV'), '9');
+    await expectText('KorvelState', '');
+    await expectLines([{ a: 120, len: 1 }], [200, 300]);
+    server.child.kill('SIGSTOP');
+    try {
+      // A stopped process answers nothing, but the system still takes its connections.
+      await expectText('KorvelState', textNoLink, 15000);
+      assert.equal(await text('Magn'), 'M', 'the last state stays');
+      await expectLines([{ a: 120, len: 1 }], [200, 300]);
+      // A lower limit while the server hangs: its list comes with the first answer after.
+      for (let i = 0; i < 4; i++) await minus();
+      assert.equal(await text('dostV'), '5');
+    } finally {
+      server.child.kill('SIGCONT');
+    }
+    await expectText('KorvelState', '', 15000);
+    assert.equal(await text('Magn'), 'M');
+    await expectLines([{ a: 120, len: 1 }, { a: 300, len: 1 / 2 }], [200]);
   });
 
   test('once the server has gone the page shows the no-link text', async () => {

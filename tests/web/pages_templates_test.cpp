@@ -158,6 +158,24 @@ TEST(BigDigitTemplateTest, LaidOutAtTheDeviceWidth) {
     EXPECT_EQ(viewportContent(label("BIGDIGITPG", 0)), "width=device-width, initial-scale=1");
 }
 
+// Every page that a phone may open is laid out at the device's width, not at a desktop's.
+TEST(PhoneLayoutTemplateTest, HeadsSetTheViewportToTheDeviceWidth) {
+    for (const char* name : {"BIGDIGITPG", "INFOPG", "PRIEMPG", "TFDIAGR"})
+        EXPECT_EQ(viewportContent(label(name, 0)), "width=device-width, initial-scale=1") << name;
+}
+
+// On a narrow screen the table's text is smaller and a long value breaks inside its cell; what
+// is still too wide scrolls sideways inside the table's span instead of widening the page.
+TEST(PhoneLayoutTemplateTest, ParameterTableFitsANarrowScreen) {
+    const auto table = label("PRIEMPG", 1);
+    EXPECT_NE(table.find("@media (max-width: 480px) { table { font-size: 20px; } }"), table.npos);
+    EXPECT_NE(table.find("@media (max-width: 900px) { td { overflow-wrap: anywhere; } }"),
+              table.npos);
+    EXPECT_NE(table.find(R"(<span style="position: absolute; top: 0px; left: 0px; width: 100%; )"
+                         R"(overflow-x: auto;">)"),
+              table.npos);
+}
+
 TEST(CircleTemplateTest, XhtmlHeadLaidOutLikeTheBigDigitPage) {
     const auto head = label("TFDIAGR", 0);
     EXPECT_TRUE(

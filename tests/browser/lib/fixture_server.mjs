@@ -25,7 +25,8 @@ export function onlineDoc(fields = {}) {
   return JSON.stringify({ KorvelOnline: true, Magn: false, otkl0: 0, otklDelta: 45, tfs: [], ...fields });
 }
 
-// answer(request) gives { status, body, delayMs, drop } for each poll; `polls` lists them.
+// answer(poll) gives { status, body, delayMs, drop, hold } for each poll; `polls` lists them.
+// A held poll is answered only when the test calls its `release(answer)`, with that answer.
 export async function startFixtureServer() {
   const page = circlePage(fixtureTitle);
   const script = fs.readFileSync(path.join(resourcesDir, 'ToolfaceDiagr.js'));
@@ -41,17 +42,18 @@ export async function startFixtureServer() {
       const poll = { at: Date.now(), cookie: req.headers.cookie || '', answeredAt: null, gen: state.gen };
       state.polls.push(poll);
       const a = state.answer(poll);
-      const send = () => {
+      const send = (how) => {
         poll.answeredAt = Date.now();
-        if (a.drop) {
+        if (how.drop) {
           req.socket.destroy();
           return;
         }
-        res.writeHead(a.status ?? 200, { 'Content-Type': 'application/json' });
-        res.end(a.body ?? '');
+        res.writeHead(how.status ?? 200, { 'Content-Type': 'application/json' });
+        res.end(how.body ?? '');
       };
-      if (a.delayMs) setTimeout(send, a.delayMs);
-      else send();
+      if (a.hold) poll.release = send;
+      else if (a.delayMs) setTimeout(() => send(a), a.delayMs);
+      else send(a);
     } else if (first === 'ToolfaceDiagr.js') {
       res.writeHead(200, { 'Content-Type': 'text/javascript; charset=UTF-8' });
       res.end(script);

@@ -62,10 +62,11 @@ function startChild(binary, args, cwd, name) {
   };
 }
 
-// KorvelHTTP in a fresh folder with a configuration file naming its port and the telemetry
-// computer's; resolves once it answers HTTP.
-export async function startKorvel({ httpPort, srcPort }) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-run-'));
+// KorvelHTTP in a fresh folder (made in `parent`, the system's temporary folder by default)
+// with a configuration file naming its port and the telemetry computer's; resolves once it
+// answers HTTP.
+export async function startKorvel({ httpPort, srcPort, parent = os.tmpdir() }) {
+  const dir = fs.mkdtempSync(path.join(parent, 'korvel-run-'));
   fs.writeFileSync(
     path.join(dir, 'KorvelHTTP.config.xml'),
     '<?xml version="1.0" encoding="UTF-8"?>\r\n' +
