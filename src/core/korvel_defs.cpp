@@ -36,8 +36,6 @@ ParamTxt witsToParamTxt(std::string_view bytes) {
 CurInfo newCurInfo() {
     CurInfo info;
     info.tz = currentTimeZone();
-    info.otkl0 = str2ParamTxt(U"0");
-    info.otklDelta = str2ParamTxt(U"45");
     return info;
 }
 

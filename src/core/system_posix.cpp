@@ -33,10 +33,10 @@ std::string currentDirectory() {
 }
 
 // POSIX sockets need no start-up; a peer that closes while we write must not kill the process.
-bool SocketLayer::start() {
+std::optional<std::string> SocketLayer::start() {
     std::signal(SIGPIPE, SIG_IGN);
     started_ = true;
-    return true;
+    return std::nullopt;
 }
 
 SocketLayer::~SocketLayer() = default;

@@ -1,5 +1,5 @@
 // The system calls of the core on Windows: arguments, current directory, socket layer, time
-// zone, error texts and posting a window message.
+// zone and error texts.
 #include <windows.h>
 #include <winsock2.h>
 
@@ -13,14 +13,8 @@
 #include "core/socket_layer.hpp"
 #include "core/text_utf.hpp"
 #include "core/win_error.hpp"
-#include "core/win_messages.hpp"
 
 namespace korvel {
-
-static_assert(wM_DESTROY == WM_DESTROY && wM_CLOSE == WM_CLOSE && wM_QUIT == WM_QUIT &&
-              wM_LBUTTONDOWN == WM_LBUTTONDOWN && wM_LBUTTONUP == WM_LBUTTONUP &&
-              wM_LBUTTONDBLCLK == WM_LBUTTONDBLCLK && wM_RBUTTONUP == WM_RBUTTONUP &&
-              wM_USER == WM_USER);
 
 // The Unicode command line, split as Windows splits it.
 std::vector<std::string> programArguments(int, char**) {
@@ -45,15 +39,16 @@ std::string currentDirectory() {
 }
 
 // Windows Sockets 2.2, requested and required.
-bool SocketLayer::start() {
+std::optional<std::string> SocketLayer::start() {
+    const std::string failure = "Failed to initialise WinSock";
     WSADATA data{};
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return failure;
     if (data.wVersion != MAKEWORD(2, 2)) {
         WSACleanup();
-        return false;
+        return failure;
     }
     started_ = true;
-    return true;
+    return std::nullopt;
 }
 
 SocketLayer::~SocketLayer() {
@@ -92,11 +87,6 @@ std::string systemErrorMessage(unsigned long code) {
 
 void raiseLastError(const std::string& call) {
     raiseError(call, GetLastError());
-}
-
-void postMessage(WindowHandle wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    PostMessageW(static_cast<HWND>(wnd), msg, static_cast<WPARAM>(wParam),
-                 static_cast<LPARAM>(lParam));
 }
 
 }  // namespace korvel

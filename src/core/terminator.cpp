@@ -15,6 +15,7 @@ void endProcessForMainThread(std::thread::id, std::int32_t seconds) {
 }
 
 std::atomic<MainThreadKiller> mainThreadKiller{&endProcessForMainThread};
+std::atomic<MainWindowCloser> mainWindowCloser{nullptr};
 
 }  // namespace
 
@@ -67,7 +68,9 @@ bool terminatorIsActive(const TerminatorData& td) {
 void terminatorTerminate(const TerminatorData& td, std::int32_t n) {
     td.cells->flag.store(true);
     td.cells->waitEv.trySet(true);
-    if (td.mainWinHandle != nullptr) postMessage(td.mainWinHandle, wM_CLOSE, 0, 0);
+    if (td.mainWinHandle != nullptr) {
+        if (const MainWindowCloser close = mainWindowCloser.load()) close(td.mainWinHandle);
+    }
     // The wait is n million microseconds in a 32-bit signed integer: n above 2147 does not
     // fit and is taken as 2147; n of 0 or below starts no watchdog.
     const std::int32_t seconds = n > 2147 ? 2147 : n;
@@ -87,6 +90,10 @@ void terminatorWait(const TerminatorData& td) {
 
 void setMainThreadKiller(MainThreadKiller killer) {
     mainThreadKiller.store(killer);
+}
+
+void setMainWindowCloser(MainWindowCloser closer) {
+    mainWindowCloser.store(closer);
 }
 
 }  // namespace korvel

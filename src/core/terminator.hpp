@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/win_messages.hpp"
+#include "core/window_handle.hpp"
 
 namespace korvel {
 
@@ -57,5 +57,11 @@ void terminatorWait(const TerminatorData& td);
 // error and end the process with exit status 1. Replaceable so that tests can observe it.
 using MainThreadKiller = void (*)(std::thread::id mainThread, std::int32_t seconds);
 void setMainThreadKiller(MainThreadKiller killer);
+
+// How a termination request reaches the hidden main window: the shell installs the closer
+// before it creates the window, and the closer posts WM_CLOSE to it. Without a closer the
+// request posts nothing.
+using MainWindowCloser = void (*)(WindowHandle wnd);
+void setMainWindowCloser(MainWindowCloser closer);
 
 }  // namespace korvel

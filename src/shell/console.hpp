@@ -1,7 +1,7 @@
 // The process's console window.
 #pragma once
 
-#include "core/win_messages.hpp"
+#include "core/window_handle.hpp"
 
 namespace korvel {
 

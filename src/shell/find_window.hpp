@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/win_messages.hpp"
+#include "core/window_handle.hpp"
 
 namespace korvel {
 

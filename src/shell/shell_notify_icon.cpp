@@ -4,11 +4,6 @@
 
 namespace korvel {
 
-#ifndef _WIN32
-// The POSIX record mirrors the 32-bit layout.
-const std::uint32_t notifyIconDataSize = 952;
-#endif
-
 void copyTextField(std::string_view text, char16_t* field, std::size_t limit) {
     if (limit == 0) return;
     const std::u16string units = toUtf16(text);

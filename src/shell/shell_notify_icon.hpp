@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/win_messages.hpp"
+#include "shell/window_messages.hpp"
 
 namespace korvel {
 

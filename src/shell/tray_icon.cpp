@@ -5,8 +5,17 @@
 #include "shell/winapi_pointers.hpp"
 
 namespace korvel {
+namespace {
+
+// What a termination request does to the hidden window.
+void postClose(WindowHandle wnd) {
+    imported::postMessage(wnd, wM_CLOSE, 0, 0);
+}
+
+}  // namespace
 
 std::optional<TrayIconInitResult> trayIconInit(const TerminatorData& td, const std::string& url) {
+    setMainWindowCloser(&postClose);
     const ModuleHandle module = getModuleHandle();
     if (!registerTrayWindowClass(module)) return std::nullopt;
     const WindowHandle wnd =

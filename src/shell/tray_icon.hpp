@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/terminator.hpp"
-#include "core/win_messages.hpp"
 #include "shell/shell_notify_icon.hpp"
+#include "shell/window_messages.hpp"
 
 namespace korvel {
 
@@ -41,10 +41,11 @@ struct TrayIconInitResult {
     std::vector<IconHandle> icons;
 };
 
-// Registers the window class, creates the hidden window, loads the icon and adds it to the
-// tray with `url` as tooltip and balloon text. Empty when the class cannot be registered
-// (a second call in the same process included) or the shell refuses the icon. Raises
-// WinApiError "GetModuleHandle", "CreateWindowEx" or "LoadImage".
+// Installs the closer through which a termination request posts WM_CLOSE to the hidden
+// window (setMainWindowCloser), registers the window class, creates the hidden window, loads
+// the icon and adds it to the tray with `url` as tooltip and balloon text. Empty when the class
+// cannot be registered (a second call in the same process included) or the shell refuses the icon.
+// Raises WinApiError "GetModuleHandle", "CreateWindowEx" or "LoadImage".
 std::optional<TrayIconInitResult> trayIconInit(const TerminatorData& td, const std::string& url);
 
 // The hidden window's procedure: WM_DESTROY removes the icon and posts the quit message; a

@@ -1,7 +1,16 @@
+// The hidden window behind the tray icon on Windows: module handle, window class, the window
+// with its context, default handling, the icon image, the lookup of a running copy's window,
+// and the size of the notification structure.
 #include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstddef>
 
 #include "core/text_utf.hpp"
 #include "core/win_error.hpp"
+#include "shell/find_window.hpp"
+#include "shell/shell_notify_icon_win32.hpp"
 #include "shell/tray_window.hpp"
 
 namespace korvel {
@@ -73,14 +82,14 @@ IconHandle loadTrayIcon(ModuleHandle module, const std::string& name, int cx, in
     return icon;
 }
 
-void simpleMainWinMsgsLoop() {
-    MSG msg;
-    for (;;) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1) raiseLastError("GetMessage");
-        if (got == 0) return;
-        DispatchMessageW(&msg);
-    }
+WindowHandle findWindow(const std::string& className, const std::string& title) {
+    const std::wstring wideClass = toWide(className);
+    const std::wstring wideTitle = toWide(title);
+    return FindWindowW(wideClass.c_str(), wideTitle.c_str());
 }
+
+// The structure's size through guidItem; hBalloonIcon stays outside.
+const std::uint32_t notifyIconDataSize =
+    static_cast<std::uint32_t>(offsetof(NOTIFYICONDATAW, guidItem) + sizeof(GUID));
 
 }  // namespace korvel

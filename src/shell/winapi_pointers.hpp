@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/win_messages.hpp"
+#include "shell/window_messages.hpp"
 
 namespace korvel::imported {
 
@@ -15,7 +15,7 @@ bool c_Shell_NotifyIcon(std::uint32_t message, void* data);
 // PostQuitMessage: asks the calling thread's message loop to end.
 void postQuitMessage(int exitCode);
 
-// PostMessageW; the result is dropped. Nothing in the program calls it.
+// PostMessageW; the result is dropped. The termination's WM_CLOSE goes through it.
 void postMessage(WindowHandle wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 
 }  // namespace korvel::imported

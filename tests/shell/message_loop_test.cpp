@@ -7,6 +7,7 @@
 #include "shell/find_window.hpp"
 #include "shell/tray_icon.hpp"
 #include "shell/tray_window.hpp"
+#include "shell/winapi_pointers.hpp"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -48,8 +49,8 @@ TEST(MessageLoopTest, TerminationRequestFromAnotherThreadEndsTheLoop) {
 
     std::thread other([running, wnd] {
         terminatorAddInitStep(running, 1);
-        postMessage(wnd, wM_USER, 0, wM_LBUTTONDBLCLK);  // dispatched to the window procedure
-        terminatorTerminate(running, 0);                 // posts WM_CLOSE
+        imported::postMessage(wnd, wM_USER, 0, wM_LBUTTONDBLCLK);  // to the window procedure
+        terminatorTerminate(running, 0);                           // posts WM_CLOSE
     });
     simpleMainWinMsgsLoop();
     other.join();

@@ -1,5 +1,7 @@
 #include "support/loopback_socket.hpp"
 
+#include <stdexcept>
+
 namespace korvel::testing {
 
 std::string loopbackHost(LoopbackFamily family) {
@@ -8,6 +10,15 @@ std::string loopbackHost(LoopbackFamily family) {
 
 SocketHandle listenLoopback(LoopbackFamily family, std::uint16_t port) {
     return listenOn(loopbackHost(family), port);
+}
+
+bool loopbackAvailable(LoopbackFamily family) {
+    try {
+        closeSocket(listenLoopback(family, 0));
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 std::uint16_t unusedLoopbackPort(LoopbackFamily family) {

@@ -24,7 +24,7 @@ std::string loopbackHost(LoopbackFamily family);
 // Starts the platform's socket layer once for the process (Winsock 2.2); a no-op elsewhere.
 void startTestSockets();
 
-// True when a socket can be bound to the family's loopback address.
+// True when a socket can be bound to the family's loopback address and listen there.
 bool loopbackAvailable(LoopbackFamily family);
 
 // A listening socket on the loopback address; port 0 picks a free one. Raises

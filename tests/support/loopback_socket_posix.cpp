@@ -26,38 +26,11 @@ SocketHandle handle(int f) {
     return f < 0 ? noSocket : static_cast<SocketHandle>(f);
 }
 
-// Builds the loopback address of the family with the given port.
-socklen_t loopbackAddress(LoopbackFamily family, std::uint16_t port, sockaddr_storage& out) {
-    std::memset(&out, 0, sizeof out);
-    if (family == LoopbackFamily::v6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&out);
-        a->sin6_family = AF_INET6;
-        a->sin6_port = htons(port);
-        a->sin6_addr = in6addr_loopback;
-        return sizeof *a;
-    }
-    auto* a = reinterpret_cast<sockaddr_in*>(&out);
-    a->sin_family = AF_INET;
-    a->sin_port = htons(port);
-    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return sizeof *a;
-}
-
 }  // namespace
 
 void startTestSockets() {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
-
-bool loopbackAvailable(LoopbackFamily family) {
-    const int s = ::socket(family == LoopbackFamily::v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return false;
-    sockaddr_storage addr;
-    const socklen_t len = loopbackAddress(family, 0, addr);
-    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-    ::close(s);
-    return ok;
 }
 
 SocketHandle listenOn(const std::string& address, std::uint16_t port) {

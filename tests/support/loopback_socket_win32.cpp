@@ -19,22 +19,6 @@ SocketHandle handle(SOCKET s) {
     return s == INVALID_SOCKET ? noSocket : static_cast<SocketHandle>(s);
 }
 
-int loopbackAddress(LoopbackFamily family, std::uint16_t port, sockaddr_storage& out) {
-    ZeroMemory(&out, sizeof out);
-    if (family == LoopbackFamily::v6) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&out);
-        a->sin6_family = AF_INET6;
-        a->sin6_port = htons(port);
-        a->sin6_addr = in6addr_loopback;
-        return sizeof *a;
-    }
-    auto* a = reinterpret_cast<sockaddr_in*>(&out);
-    a->sin_family = AF_INET;
-    a->sin_port = htons(port);
-    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return sizeof *a;
-}
-
 }  // namespace
 
 void startTestSockets() {
@@ -44,17 +28,6 @@ void startTestSockets() {
         if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("WSAStartup failed");
         std::atexit([] { WSACleanup(); });
     });
-}
-
-bool loopbackAvailable(LoopbackFamily family) {
-    startTestSockets();
-    const SOCKET s = ::socket(family == LoopbackFamily::v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
-    if (s == INVALID_SOCKET) return false;
-    sockaddr_storage addr;
-    const int len = loopbackAddress(family, 0, addr);
-    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-    ::closesocket(s);
-    return ok;
 }
 
 SocketHandle listenOn(const std::string& address, std::uint16_t port) {

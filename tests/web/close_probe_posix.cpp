@@ -1,23 +1,47 @@
+#include <mutex>
+
 #include "close_probe.hpp"
-#include "shell/posix/message_queue.hpp"
+#include "core/terminator.hpp"
 
 namespace korvel::test {
+namespace {
+
+// The windows that termination requests were to close, in order.
+struct Closed {
+    std::mutex m;
+    std::vector<WindowHandle> windows;
+};
+
+Closed& closed() {
+    static Closed* c = new Closed;  // lives until the process ends
+    return *c;
+}
+
+// Stands in for the shell's closer: what it would post to the window is recorded instead.
+void recordClose(WindowHandle wnd) {
+    auto& c = closed();
+    std::lock_guard lock(c.m);
+    c.windows.push_back(wnd);
+}
+
+}  // namespace
 
 WindowHandle makeCloseProbe() {
+    setMainWindowCloser(&recordClose);
     static int probe = 0;
     return &probe;
 }
 
 std::vector<std::uint32_t> takeProbeMessages(WindowHandle probe) {
-    // a marker of our own ends the messages posted before it
-    constexpr std::uint32_t marker = wM_USER + 77;
-    postMessage(probe, marker, 0, 0);
+    auto& c = closed();
+    std::lock_guard lock(c.m);
     std::vector<std::uint32_t> taken;
-    for (;;) {
-        const QueuedMessage m = queueGetMessage();
-        if (m.wnd == probe && m.msg == marker) return taken;
-        if (m.wnd == probe) taken.push_back(m.msg);
-    }
+    std::erase_if(c.windows, [&](WindowHandle wnd) {
+        if (wnd != probe) return false;
+        taken.push_back(wM_CLOSE);
+        return true;
+    });
+    return taken;
 }
 
 }  // namespace korvel::test

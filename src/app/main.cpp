@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "acquisition/wits0_read.hpp"
 #include "core/command_line.hpp"
@@ -21,7 +22,11 @@
 namespace korvel {
 namespace {
 
-// Steps 2 to 12 of the start-up; the exit status of the program.
+// Everything after the socket layer's start, on the main thread: hides the console unless
+// asked not to, gives way to a copy that runs already, loads the configuration with the
+// program's version, creates the hidden window with its tray icon and the current
+// information, starts the acquisition and HTTP server threads, and serves the window until
+// the quit message. The exit status of the program.
 int runProgram(int argc, char** argv) {
     if (!hasNoHideConsole(programArguments(argc, argv))) hideConsole();
 
@@ -54,21 +59,26 @@ int runProgram(int argc, char** argv) {
     return 0;
 }
 
+// The one-line report of a failure that ends the program.
+void report(const std::string& failure) {
+    std::fprintf(stderr, "KorvelHTTP: %s\n", failure.c_str());
+}
+
 }  // namespace
 }  // namespace korvel
 
 int main(int argc, char** argv) {
-    korvel::SocketLayer sockets;
-    if (!sockets.start()) {
-        std::fputs("Failed to initialise WinSock\n", stderr);
+    korvel::SocketLayer sockets;  // released as main returns, whichever way
+    if (const std::optional<std::string> failure = sockets.start()) {
+        korvel::report(*failure);
         return 1;
     }
     try {
         return korvel::runProgram(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "KorvelHTTP: %s\n", e.what());
+        korvel::report(e.what());
     } catch (...) {
-        std::fputs("KorvelHTTP: unknown failure\n", stderr);
+        korvel::report("unknown failure");
     }
     return 1;
 }

@@ -1,13 +1,11 @@
-// Window handles and the window messages that cross threads: the termination request posts
-// WM_CLOSE to the hidden main window from any thread.
+// The window messages that the shell sends, posts and handles.
 #pragma once
 
 #include <cstdint>
 
-namespace korvel {
+#include "core/window_handle.hpp"
 
-// An opaque window handle (HWND on Windows; the program's own window record elsewhere).
-using WindowHandle = void*;
+namespace korvel {
 
 inline constexpr std::uint32_t wM_DESTROY = 0x0002;
 inline constexpr std::uint32_t wM_CLOSE = 0x0010;
@@ -17,8 +15,5 @@ inline constexpr std::uint32_t wM_LBUTTONUP = 0x0202;
 inline constexpr std::uint32_t wM_LBUTTONDBLCLK = 0x0203;
 inline constexpr std::uint32_t wM_RBUTTONUP = 0x0205;
 inline constexpr std::uint32_t wM_USER = 0x0400;
-
-// PostMessageW: queues the message for the window's thread; the result is not looked at.
-void postMessage(WindowHandle wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
 
 }  // namespace korvel

@@ -1,10 +1,12 @@
-// PostMessageW and PostQuitMessage: the main thread's message queue. The core posts the
-// termination's WM_CLOSE through it, so the core library carries this file.
+// PostMessageW, PostQuitMessage, GetMessageW and DispatchMessageW: the main thread's message
+// queue. The main thread takes each message from it and hands it to the window's procedure;
+// WM_QUIT ends the loop.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 
-#include "shell/posix/message_queue.hpp"
+#include "shell/posix/layer.hpp"
+#include "shell/tray_icon.hpp"
 #include "shell/winapi_pointers.hpp"
 
 namespace korvel {
@@ -41,11 +43,6 @@ QueuedMessage queueGetMessage() {
     return msg;
 }
 
-void postMessage(WindowHandle wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    if (wnd == nullptr) return;  // as PostMessageW to no window posts nothing here
-    queuePostMessage({wnd, msg, wParam, lParam});
-}
-
 namespace imported {
 
 // The quit message is a message for the thread, not for a window.
@@ -53,11 +50,23 @@ void postQuitMessage(int exitCode) {
     queuePostMessage({nullptr, wM_QUIT, static_cast<std::uintptr_t>(exitCode), 0});
 }
 
-// Nothing in the program calls it: core's postMessage posts the termination's WM_CLOSE.
 void postMessage(WindowHandle wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    korvel::postMessage(wnd, msg, wParam, lParam);
+    if (wnd == nullptr) return;  // as PostMessageW to no window posts nothing here
+    queuePostMessage({wnd, msg, wParam, lParam});
 }
 
 }  // namespace imported
+
+void dispatchMessage(const QueuedMessage& m) {
+    if (m.wnd != nullptr && isLiveWindow(m.wnd)) trayWindowProc(m.wnd, m.msg, m.wParam, m.lParam);
+}
+
+void simpleMainWinMsgsLoop() {
+    for (;;) {
+        const QueuedMessage m = queueGetMessage();
+        if (m.msg == wM_QUIT) return;
+        dispatchMessage(m);
+    }
+}
 
 }  // namespace korvel
