@@ -4,7 +4,9 @@
 # On POSIX systems a test that starts the program or creates its window runs behind
 # tests/support/private_network.sh (PRIVATE_NETWORK), in a network namespace of its own: its
 # ports and the single-instance mark then never meet another copy of the program. Under Wine
-# each run has a prefix of its own, whose windows no other prefix sees.
+# each run of the test command has a prefix of its own, whose windows no other prefix sees;
+# within it every test shares one desktop, where the window of one would be the running copy
+# that another finds, so those tests take the prefix's window lock one at a time.
 set(KORVEL_PRIVATE_NETWORK ${PROJECT_SOURCE_DIR}/tests/support/private_network.sh)
 
 # The launcher in front of a test's command, when the test asks for it on this platform.
@@ -16,12 +18,15 @@ function(korvel_test_launcher out private)
   endif()
 endfunction()
 
-function(korvel_test_properties name timeout labels)
+function(korvel_test_properties name timeout labels private)
   if(NOT timeout)
     set(timeout 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS "${labels}"
     ENVIRONMENT "KORVEL_PRIVATE_NETWORK_NOTE=${PROJECT_BINARY_DIR}/private_network_note")
+  if(private AND WIN32)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK korvel_wine_desktop)
+  endif()
 endfunction()
 
 # korvel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [PRIVATE_NETWORK])
@@ -37,7 +42,7 @@ function(korvel_add_test)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
   endif()
-  korvel_test_properties(${T_NAME} "${T_TIMEOUT}" "unit;${T_LABELS}")
+  korvel_test_properties(${T_NAME} "${T_TIMEOUT}" "unit;${T_LABELS}" "${T_PRIVATE_NETWORK}")
 endfunction()
 
 # korvel_add_suite(NAME name COMMAND ... [LABELS ...] [TIMEOUT s] [PRIVATE_NETWORK])
@@ -47,7 +52,7 @@ function(korvel_add_suite)
   cmake_parse_arguments(T "PRIVATE_NETWORK" "NAME;TIMEOUT" "COMMAND;LABELS" ${ARGN})
   korvel_test_launcher(launcher "${T_PRIVATE_NETWORK}")
   add_test(NAME ${T_NAME} COMMAND ${launcher} ${T_COMMAND})
-  korvel_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+  korvel_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}" "${T_PRIVATE_NETWORK}")
 endfunction()
 
 # korvel_add_program_test(NAME name SCRIPT file.py [ARGS ...] TIMEOUT s LABELS ...)
