@@ -73,10 +73,8 @@ bool hasOneFraming(const http::request_parser<http::string_body>& parser) {
     const auto [first, end] = fields.equal_range(http::field::transfer_encoding);
     if (first == end) return true;
     if (std::next(first) != end || fields.count(http::field::content_length) != 0) return false;
-    std::string_view value(first->value().data(), first->value().size());
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
-    while (!value.empty() && isSpace(value.back())) value.remove_suffix(1);
+    const std::string_view value =
+        trimmed(std::string_view(first->value().data(), first->value().size()), isSpaceOrTab);
     return equalsIgnoringAsciiCase(value, "chunked");
 }
 
