@@ -215,6 +215,11 @@ ProgCfg xpProgCfgRead(std::string document) {
     document = documentAsUtf8(std::move(document));
     if (document.find('\0') != std::string::npos) fail("not well-formed XML: a NUL byte");
     rapidxml::xml_document<> doc;
+    // rapidxml would translate references without checking them: it copies an unknown entity
+    // ("&foo;") and a lone "&" through unchanged, takes "<" inside a value, reads hexadecimal
+    // digits in a decimal reference ("&#1A;" is 20) and writes a character reference to any
+    // number below 0x110000 as UTF-8, NUL and surrogates included. The file is refused for
+    // each of these, so the attribute values are taken raw and decodeReferences translates them.
     constexpr int flags = rapidxml::parse_no_entity_translation |
                           rapidxml::parse_validate_closing_tags | rapidxml::parse_comment_nodes |
                           rapidxml::parse_pi_nodes;
