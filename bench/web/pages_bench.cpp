@@ -1,6 +1,8 @@
 // How long the pages take to build from one snapshot, over the real templates.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "support/pages_test_support.hpp"
 #include "web/pages/mobile_browser.hpp"
 #include "web/pages/pages.hpp"
@@ -63,6 +65,14 @@ void BM_mobileAgentDesktop(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(desktopAgent));
 }
 BENCHMARK(BM_mobileAgentDesktop);
+
+// The most work for the pattern: from every " iPhone" the search runs to the end.
+void BM_mobileAgentIPhones8KiB(benchmark::State& state) {
+    std::string agent;
+    while (agent.size() < 8 * 1024) agent += " iPhone";
+    for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(agent));
+}
+BENCHMARK(BM_mobileAgentIPhones8KiB);
 
 }  // namespace
 }  // namespace korvel

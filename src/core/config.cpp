@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ascii.hpp"
 #include "core/current_dir.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/text_utf.hpp"
@@ -31,16 +32,15 @@ std::string quoted(std::string_view text) {
     std::string out = "\"";
     char escape[12];
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::u32string cp;
-        if (!decodeUtf8(text.substr(i, len), cp)) {  // also a sequence cut short by the end
-            std::snprintf(escape, sizeof escape, "\\x%02X", lead);
+        const std::size_t from = i;
+        const auto cp = nextUtf8CodePoint(text, i);
+        if (!cp) {  // also a sequence cut short by the end; `i` moved on by one byte
+            std::snprintf(escape, sizeof escape, "\\x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(text[from])));
             out += escape;
-            ++i;
             continue;
         }
-        const char32_t u = cp.front();
+        const char32_t u = *cp;
         if (u == '\n') {
             out += "\\n";
         } else if (u == '\r') {
@@ -57,9 +57,8 @@ std::string quoted(std::string_view text) {
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(u));
             out += escape;
         } else {
-            out += text.substr(i, len);
+            out += text.substr(from, i - from);
         }
-        i += len;
     }
     return out + '"';
 }
@@ -70,10 +69,6 @@ std::string_view nameOf(const rapidxml::xml_base<>* n) {
 
 std::string_view valueOf(const rapidxml::xml_base<>* n) {
     return std::string_view(n->value(), n->value_size());
-}
-
-bool isXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 bool isXmlChar(unsigned long cp) {
@@ -220,6 +215,11 @@ ProgCfg xpProgCfgRead(std::string document) {
     document = documentAsUtf8(std::move(document));
     if (document.find('\0') != std::string::npos) fail("not well-formed XML: a NUL byte");
     rapidxml::xml_document<> doc;
+    // rapidxml would translate references without checking them: it copies an unknown entity
+    // ("&foo;") and a lone "&" through unchanged, takes "<" inside a value, reads hexadecimal
+    // digits in a decimal reference ("&#1A;" is 20) and writes a character reference to any
+    // number below 0x110000 as UTF-8, NUL and surrogates included. The file is refused for
+    // each of these, so the attribute values are taken raw and decodeReferences translates them.
     constexpr int flags = rapidxml::parse_no_entity_translation |
                           rapidxml::parse_validate_closing_tags | rapidxml::parse_comment_nodes |
                           rapidxml::parse_pi_nodes;

@@ -1,10 +1,17 @@
-// Conversions between UTF-8 byte strings and the UTF-16 texts that Windows calls take.
+// Decoding UTF-8 and conversions between UTF-8 byte strings and the UTF-16 texts that Windows
+// calls take. UTF-8 is encoded by str2ParamTxt ("core/korvel_defs.hpp").
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvel {
+
+// The code point of the UTF-8 sequence at `i` (i < utf8.size()), advancing `i` past it;
+// nothing for an ill-formed sequence, and then `i` advances by one byte.
+std::optional<char32_t> nextUtf8CodePoint(std::string_view utf8, std::size_t& i);
 
 // UTF-8 to UTF-16; an ill-formed sequence becomes U+FFFD.
 std::wstring toWide(std::string_view utf8);

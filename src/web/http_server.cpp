@@ -97,11 +97,7 @@ bool isHttpParseError(const beast::error_code& ec) {
 
 // The field value without the spaces and tabs around it.
 std::string_view trimmedValue(beast::string_view value) {
-    std::string_view v(value.data(), value.size());
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
-    while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
-    return v;
+    return trimmed(std::string_view(value.data(), value.size()), isSpaceOrTab);
 }
 
 // A request is framed one way only: by its Content-Length, or by the one transfer coding

@@ -1,14 +1,41 @@
-// The mobile-browser test: one table of User-Agent cases that both builds run and must agree
-// on, whatever regular-expression engine the platform has.
+// The mobile-browser test: one table of User-Agent cases and one of expressions that both
+// builds run; on POSIX systems each case is also checked against the system's regcomp and
+// regexec with the same flags.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "web/pages/mobile_browser.hpp"
 #include "web/pages/pages.hpp"
+#include "web/pages/posix_regex.hpp"
+
+#ifndef _WIN32
+#include <regex.h>
+#endif
 
 namespace korvel {
 namespace {
+
+#ifndef _WIN32
+// The system's matcher with REG_EXTENDED | REG_NEWLINE, on each stretch between NUL bytes.
+bool regexecFinds(const std::string& pattern, std::string_view bytes) {
+    regex_t re;
+    if (regcomp(&re, pattern.c_str(), REG_EXTENDED | REG_NEWLINE) != 0)
+        throw std::invalid_argument(pattern);
+    bool found = false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = bytes.find('\0', start);
+        const std::string piece(bytes.substr(start, end - start));
+        found = found || regexec(&re, piece.c_str(), 0, nullptr, 0) == 0;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    regfree(&re);
+    return found;
+}
+#endif
 
 struct AgentCase {
     const char* what;
@@ -117,12 +144,91 @@ class MobileAgentTest : public ::testing::TestWithParam<AgentCase> {};
 
 TEST_P(MobileAgentTest, Matches) {
     EXPECT_EQ(matchesMobileAgent(GetParam().agent), GetParam().mobile) << GetParam().what;
+#ifndef _WIN32
+    EXPECT_EQ(regexecFinds(std::string(mobileAgentPattern), GetParam().agent), GetParam().mobile)
+        << GetParam().what << " (regexec)";
+#endif
     HttpRequestView request;
     request.headers = {{"User-Agent", GetParam().agent}};
     EXPECT_EQ(isMobileBrowser(request), GetParam().mobile) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Agents, MobileAgentTest, ::testing::ValuesIn(agentCases));
+
+// The engine's reading of the POSIX extended syntax where engines differ: backslashes in
+// bracket expressions, class shortcuts, bracket edge cases, newlines, case and high bytes.
+struct RegexCase {
+    const char* pattern;
+    std::string text;
+    bool found;
+};
+
+const RegexCase regexCases[] = {
+    {R"([^\w]iPad)", R"(\iPad)", false},
+    {R"([^\w]iPad)", "wiPad", false},
+    {R"([^\w]iPad)", "WiPad", true},
+    {R"([^\w]iPad)", " iPad", true},
+    {R"([^\w]iPad)", "\niPad", false},
+    {R"([\w])", "w", true},
+    {R"([\w])", R"(\)", true},
+    {R"([\w])", "a", false},
+    {R"([\W])", "W", true},
+    {R"([\W])", "a", false},
+    {R"([\d])", "5", false},
+    {R"([\d])", "d", true},
+    {R"([\s])", " ", false},
+    {R"([\s])", "s", true},
+    {R"([\n])", "n", true},
+    {R"([\n])", "\n", false},
+    {R"([\]])", R"(\])", true},
+    {R"([\]])", "]", false},
+    {R"([\^])", "^", true},
+    {R"([a\-z])", "b", true},  // a range from the backslash to "z"
+    {R"([a\-z])", "-", false},
+    {R"(a\.c)", "abc", false},
+    {R"(a\.c)", "a.c", true},
+    {"[]a]", "]", true},
+    {"[^]a]", "]", false},
+    {"[^]a]", "b", true},
+    {"[a-]", "-", true},
+    {"[!--]", ",", true},
+    {"[[:digit:]]+", "7", true},
+    {"[[:alpha:]]", "7", false},
+    {"[0-9]", "\xD9", false},
+    {"[^a]", "\xFF", true},
+    {".", "\x80", true},
+    {".", "\n", false},
+    {"[^a]", "\n", false},
+    {"a.b", "a\nb", false},
+    {"^b", "a\nb", true},
+    {"a$", "a\nb", true},
+    {"x{2}", "xx", true},
+    {"x{2}", "x", false},
+    {"(ab)+c", "ababc", true},
+    {"A", "a", false},
+    {"a", "A", false},
+    {"a|", "b", true},
+    {"SYB-[0-9]+", "SYB-", false},
+    {"b", std::string("a\0b", 3), true},
+    {"^b", std::string("a\0b", 3), true},
+};
+
+TEST(PosixExtendedRegexTest, ReadsTheSyntaxAsPosixDoes) {
+    for (const auto& c : regexCases) {
+        SCOPED_TRACE(std::string(c.pattern) + " in \"" + c.text + "\"");
+        EXPECT_EQ(PosixExtendedRegex(c.pattern).foundIn(c.text), c.found);
+#ifndef _WIN32
+        EXPECT_EQ(regexecFinds(c.pattern, c.text), c.found) << "regexec";
+#endif
+    }
+}
+
+TEST(PosixExtendedRegexTest, RefusesWhatDoesNotCompile) {
+    for (const std::string& source : {std::string("(a"), std::string("[a"), std::string("a{2"),
+                                      std::string("a\nb"), std::string("a\0b", 3)}) {
+        EXPECT_THROW(PosixExtendedRegex{source}, std::invalid_argument) << source;
+    }
+}
 
 TEST(MobileAgentPatternTest, SourceIsTheWholePattern) {
     EXPECT_EQ(mobileAgentPattern.size(), 362u);
@@ -160,6 +266,12 @@ TEST(MobileBrowserTest, LongHeaderValues) {
     EXPECT_TRUE(matchesMobileAgent(" iPhone" + filler + "Mobile"));
     EXPECT_FALSE(matchesMobileAgent(filler + filler));
     EXPECT_TRUE(matchesMobileAgent(filler + " iPad"));
+    // the most work for the pattern: from every " iPhone" the search runs to the end
+    std::string iPhones;
+    while (iPhones.size() < 8 * 1024) iPhones += " iPhone";
+    EXPECT_FALSE(matchesMobileAgent(iPhones));
+    EXPECT_TRUE(matchesMobileAgent(iPhones + "Mobile"));
+    EXPECT_TRUE(matchesMobileAgent(iPhones + "\nMobile"));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "close_probe.hpp"
 #include "core/current_dir.hpp"
@@ -81,6 +83,22 @@ TEST(SmallStackTest, TheDeepestRequestsNeedLessThanHalfOfTheStackReserve) {
     EXPECT_EQ(got[targets.size()], page(mobileAgent));
     EXPECT_NE(got[0], got[targets.size()]);
     for (const auto& body : got) EXPECT_FALSE(body.empty());
+}
+
+// From every " iPhone" the search for the mobile-browser pattern runs to the end of the line:
+// the most work that a header of the read buffer's size can give it.
+TEST(SmallStackTest, TheSlowestUserAgentNeedsLessThanHalfOfTheStackReserve) {
+    std::string iPhones;
+    while (iPhones.size() < 8 * 1024 - 256) iPhones += " iPhone";
+    std::promise<std::pair<bool, bool>> found;
+    ASSERT_TRUE(startSmallStackThread(connectionStackReserve, [&] {
+        withStackRoom(connectionStackReserve / 2, [&] {
+            found.set_value({matchesMobileAgent(iPhones), matchesMobileAgent(iPhones + "Mobile")});
+        });
+    }));
+    auto future = found.get_future();
+    ASSERT_EQ(future.wait_for(60s), std::future_status::ready) << "the stack overflowed";
+    EXPECT_EQ(future.get(), std::pair(false, true));
 }
 
 TEST(SmallStackTest, AConnectionThreadHasTheSmallStackReserve) {

@@ -15,16 +15,6 @@ namespace {
 
 namespace urls = boost::urls;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The bytes that may stand in a query as they are (RFC 3986 pchar, "/", "?", and "%" of the
 // escapes).
 bool isQueryChar(unsigned char c) {
@@ -95,14 +85,14 @@ NameValueList parseCookies(const NameValueList& headers) {
         std::string_view rest = value;
         while (!rest.empty()) {
             const auto semi = rest.find(';');
-            const std::string_view piece = trimmed(rest.substr(0, semi));
+            const std::string_view piece = trimmed(rest.substr(0, semi), isSpaceOrTab);
             rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
             const auto eq = piece.find('=');
             if (piece.empty() || eq == std::string_view::npos) continue;
-            const std::string_view cookieName = trimmed(piece.substr(0, eq));
+            const std::string_view cookieName = trimmed(piece.substr(0, eq), isSpaceOrTab);
             if (cookieName.empty()) continue;
             cookies.emplace_back(std::string(cookieName),
-                                 std::string(trimmed(piece.substr(eq + 1))));
+                                 std::string(trimmed(piece.substr(eq + 1), isSpaceOrTab)));
         }
     }
     return cookies;

@@ -4,6 +4,7 @@
 
 #include "core/ascii.hpp"
 #include "web/pages/pages.hpp"
+#include "web/pages/posix_regex.hpp"
 
 namespace korvel {
 
@@ -13,6 +14,11 @@ const std::string_view mobileAgentPattern =
     R"(Windows CE|Smartphone|Mobile|Windows Phone|WCE;|Windows Phone|XBLWP7|ZuneWP7|)"
     R"([^\w]iPhone.*Mobile|[^\w]iPod|[^\w]iPad|MeeGo|Maemo|J2ME/|[^\w]MIDP[^\w]|)"
     R"([^\w]CLDC[^\w]|Java|webOS|hpwOS|[^\w]Bada[^\w]|BREW)";
+
+bool matchesMobileAgent(std::string_view bytes) {
+    static const PosixExtendedRegex mobileAgentRegex(mobileAgentPattern);
+    return mobileAgentRegex.foundIn(bytes);
+}
 
 bool isMobileBrowser(const HttpRequestView& request) {
     bool found = false;

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "core/ascii.hpp"
 #include "core/korvel_names.hpp"
 #include "core/text_utf.hpp"
 #include "web/pages/clamped_integer.hpp"
@@ -22,13 +23,6 @@ constexpr int defaultRows = 10;
 constexpr int minRows = 1;
 constexpr int maxRows = maxLastList;
 
-// White space as Unicode defines it.
-bool isWhiteSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 int priemRowCount(const NameValueList& query) {
@@ -37,13 +31,10 @@ int priemRowCount(const NameValueList& query) {
     if (s == query.end()) return defaultRows;
     std::u32string text;
     if (!decodeUtf8(s->second, text)) return defaultRows;
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isWhiteSpace(text[first])) ++first;
-    while (last > first && isWhiteSpace(text[last - 1])) --last;
-    const auto number = clampedInteger(std::span<const char32_t>(text.data() + first, last - first),
-                                       minRows, maxRows);
-    return number.value_or(defaultRows);
+    const std::u32string_view number = trimmed(std::u32string_view(text), isUnicodeWhiteSpace);
+    const auto rows =
+        clampedInteger(std::span<const char32_t>(number.data(), number.size()), minRows, maxRows);
+    return rows.value_or(defaultRows);
 }
 
 std::string priemRow(const TemplateForest& priemPg, const TimeZone& tz, const KorvelItem& item) {

@@ -15,10 +15,6 @@ namespace {
 constexpr char defaultLimit = '5';
 constexpr std::size_t maxListed = 10;
 
-bool isAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 std::size_t digitRun(std::string_view s, std::size_t from) {
     std::size_t i = from;
     while (i < s.size() && isAsciiDigit(s[i])) ++i;
@@ -77,8 +73,7 @@ char readDostLim(const NameValueList& cookies) {
     const auto cookie = std::find_if(cookies.begin(), cookies.end(),
                                      [](const auto& c) { return c.first == "dost_lim"; });
     if (cookie == cookies.end()) return defaultLimit;
-    std::string_view value = cookie->second;
-    while (!value.empty() && isAsciiSpace(value.front())) value.remove_prefix(1);
+    const std::string_view value = trimmedStart(std::string_view(cookie->second), isAsciiSpace);
     const auto limit = clampedInteger(std::span<const char>(value.data(), value.size()), 1, 9);
     return limit ? static_cast<char>('0' + *limit) : defaultLimit;
 }
