@@ -1,4 +1,5 @@
 #include "acquisition/wits0_parse.hpp"
+#include "acquisition/wits0_parse_detail.hpp"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 namespace korvel {
 
 // The pause between a lost or failed connection and the next attempt.
-inline constexpr std::chrono::microseconds witsReconnectWait{2'000'000};
+inline constexpr std::chrono::microseconds witsReconnectWait = std::chrono::seconds{2};
 
 // The port for name resolution: the low 16 bits of srcPort as an unsigned decimal number.
 std::string witsPortText(std::int32_t srcPort);

@@ -12,6 +12,7 @@
 #include "core/command_line.hpp"
 #include "core/config.hpp"
 #include "core/korvel_defs.hpp"
+#include "core/local_addresses.hpp"
 #include "core/socket_layer.hpp"
 #include "core/terminator.hpp"
 #include "core/threads.hpp"

@@ -10,6 +10,7 @@
 
 #include "core/ascii.hpp"
 #include "core/current_dir.hpp"
+#include "core/file_io.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/text_utf.hpp"
 
@@ -173,10 +174,9 @@ std::string documentAsUtf8(std::string bytes) {
     if (!littleEndian && !bytes.starts_with("\xFE\xFF")) return bytes;
     const std::string_view units = std::string_view(bytes).substr(2);
     if (units.size() % 2 != 0) fail("not well-formed UTF-16: an odd number of bytes");
-    std::string text;
-    if (!decodeUtf16Bytes(units, !littleEndian, text))
-        fail("not well-formed UTF-16: a lone surrogate");
-    return text;
+    std::optional<std::string> text = decodeUtf16Bytes(units, !littleEndian);
+    if (!text) fail("not well-formed UTF-16: a lone surrogate");
+    return std::move(*text);
 }
 
 }  // namespace
@@ -270,9 +270,9 @@ ProgCfg loadProgCfg() {
         writeWholeFile(path, xpProgCfgWrite(defaultProgCfg));  // a failed write is not reported
         return defaultProgCfg;
     }
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) fail("cannot be read");
-    return xpProgCfgRead(std::move(bytes));
+    std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes) fail("cannot be read");
+    return xpProgCfgRead(std::move(*bytes));
 }
 
 }  // namespace korvel

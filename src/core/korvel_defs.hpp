@@ -51,7 +51,9 @@ inline constexpr std::int32_t inclinCnt = maxLastList;
 
 using InclList = std::array<KorvelParam, inclinCnt>;
 
+// The UTF-8 form of code points (encodeUtf8, "core/text_utf.hpp").
 ParamTxt str2ParamTxt(std::u32string_view text);
+
 ParamTxt witsToParamTxt(std::string_view bytes);
 
 struct CurInfo {

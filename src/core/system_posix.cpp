@@ -6,14 +6,14 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "core/command_line.hpp"
 #include "core/current_dir.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/socket_layer.hpp"
-#include "core/win_error.hpp"
+#include "core/system_error.hpp"
 
 namespace korvel {
 
@@ -27,7 +27,7 @@ std::string currentDirectory() {
     std::vector<char> buf(512);
     for (;;) {
         if (getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
-        if (errno != ERANGE) raiseLastError("GetCurrentDirectory");
+        if (errno != ERANGE) raiseLastError("GetCurrentDirectory", "getcwd");
         buf.resize(buf.size() * 2);
     }
 }
@@ -45,16 +45,25 @@ TimeZone currentTimeZone() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local) == nullptr)
-        throw std::runtime_error("localtime_r: the local time zone is not available");
+        throw std::system_error(errno, std::generic_category(),
+                                "localtime_r: the local time zone is not available");
     return TimeZone{std::chrono::seconds(local.tm_gmtoff)};
 }
 
-std::string systemErrorMessage(unsigned long code) {
-    return std::strerror(static_cast<int>(code));
+const std::error_category& systemErrorCategory() {
+    return std::generic_category();
 }
 
-void raiseLastError(const std::string& call) {
-    raiseError(call, static_cast<unsigned long>(errno));
+std::string systemErrorMessage(int code) {
+    return std::strerror(code);
+}
+
+void raiseLastError(const char* call) {
+    raiseError(call, errno);
+}
+
+void raiseLastError(const char* call, const char* posixCall) {
+    raiseError(call, posixCall, errno);
 }
 
 }  // namespace korvel

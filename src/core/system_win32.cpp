@@ -11,8 +11,8 @@
 #include "core/current_dir.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/socket_layer.hpp"
+#include "core/system_error.hpp"
 #include "core/text_utf.hpp"
-#include "core/win_error.hpp"
 
 namespace korvel {
 
@@ -73,20 +73,25 @@ TimeZone currentTimeZone() {
     return TimeZone{std::chrono::seconds(minutes * 60)};
 }
 
-std::string systemErrorMessage(unsigned long code) {
+const std::error_category& systemErrorCategory() {
+    return std::system_category();
+}
+
+std::string systemErrorMessage(int code) {
     wchar_t* buf = nullptr;
     const DWORD n = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::wstring text = n && buf ? std::wstring(buf, n) : L"error " + std::to_wstring(code);
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring text =
+        n && buf ? std::wstring(buf, n) : L"error " + std::to_wstring(static_cast<DWORD>(code));
     if (buf) LocalFree(buf);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     return fromWide(text);
 }
 
-void raiseLastError(const std::string& call) {
-    raiseError(call, GetLastError());
+void raiseLastError(const char* call) {
+    raiseError(call, static_cast<int>(GetLastError()));
 }
 
 }  // namespace korvel

@@ -78,7 +78,7 @@ void terminatorTerminate(const TerminatorData& td, std::int32_t n) {
     const std::thread::id mainThread = td.mainThreadId;
     std::thread([mainThread, seconds] {
         for (;;) {
-            std::this_thread::sleep_for(std::chrono::microseconds(seconds * 1000000));
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
             mainThreadKiller.load()(mainThread, seconds);
         }
     }).detach();

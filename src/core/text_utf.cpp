@@ -1,8 +1,4 @@
-// The one UTF codec of the program: UTF-8 is decoded here and encoded by str2ParamTxt; UTF-16
-// is decoded and encoded here.
 #include "core/text_utf.hpp"
-
-#include "core/korvel_defs.hpp"
 
 namespace korvel {
 namespace {
@@ -62,7 +58,7 @@ template <class View>
 std::string decodeUtf16(View units) {
     std::u32string cps;
     codePointsOfUtf16(units, cps);
-    return str2ParamTxt(cps);  // a lone surrogate becomes U+FFFD
+    return encodeUtf8(cps);  // a lone surrogate becomes U+FFFD
 }
 
 }  // namespace
@@ -106,6 +102,30 @@ std::optional<char32_t> nextUtf8CodePoint(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+std::string encodeUtf8(std::u32string_view codePoints) {
+    std::string out;
+    out.reserve(codePoints.size());
+    for (char32_t c : codePoints) {
+        if (isHighSurrogate(c) || isLowSurrogate(c) || c > 0x10FFFF) c = replacementCharacter;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::wstring toWide(std::string_view utf8) {
     if constexpr (sizeof(wchar_t) == 2) {
         return encodeUtf16<std::wstring>(utf8);
@@ -129,19 +149,18 @@ std::string fromUtf16(std::u16string_view units) {
     return decodeUtf16(units);
 }
 
-bool decodeUtf8(std::string_view utf8, std::u32string& out) {
-    out.clear();
+std::optional<std::u32string> decodeUtf8(std::string_view utf8) {
+    std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto cp = nextUtf8CodePoint(utf8, i);
-        if (!cp) return false;
+        if (!cp) return std::nullopt;
         out += *cp;
     }
-    return true;
+    return out;
 }
 
-bool decodeUtf16Bytes(std::string_view bytes, bool bigEndian, std::string& out) {
-    out.clear();
-    if (bytes.size() % 2 != 0) return false;
+std::optional<std::string> decodeUtf16Bytes(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t k = 0; k < units.size(); ++k) {
         const auto first = static_cast<unsigned char>(bytes[2 * k]);
@@ -149,9 +168,8 @@ bool decodeUtf16Bytes(std::string_view bytes, bool bigEndian, std::string& out) 
         units[k] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
     std::u32string cps;
-    if (!codePointsOfUtf16(std::u16string_view(units), cps)) return false;
-    out = str2ParamTxt(cps);
-    return true;
+    if (!codePointsOfUtf16(std::u16string_view(units), cps)) return std::nullopt;
+    return encodeUtf8(cps);
 }
 
 }  // namespace korvel

@@ -1,5 +1,5 @@
-// Decoding UTF-8 and conversions between UTF-8 byte strings and the UTF-16 texts that Windows
-// calls take. UTF-8 is encoded by str2ParamTxt ("core/korvel_defs.hpp").
+// The one UTF codec of the program: UTF-8 encoded and decoded, and conversions between UTF-8
+// byte strings and the UTF-16 texts that Windows calls take.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,9 @@ namespace korvel {
 // nothing for an ill-formed sequence, and then `i` advances by one byte.
 std::optional<char32_t> nextUtf8CodePoint(std::string_view utf8, std::size_t& i);
 
+// Code points to UTF-8; a surrogate or a value above U+10FFFF becomes U+FFFD.
+std::string encodeUtf8(std::u32string_view codePoints);
+
 // UTF-8 to UTF-16; an ill-formed sequence becomes U+FFFD.
 std::wstring toWide(std::string_view utf8);
 std::u16string toUtf16(std::string_view utf8);
@@ -21,11 +24,11 @@ std::u16string toUtf16(std::string_view utf8);
 std::string fromWide(std::wstring_view wide);
 std::string fromUtf16(std::u16string_view units);
 
-// Decodes UTF-8 strictly; false when the bytes are not well-formed UTF-8.
-bool decodeUtf8(std::string_view utf8, std::u32string& out);
+// Decodes UTF-8 strictly; nothing when the bytes are not well-formed UTF-8.
+std::optional<std::u32string> decodeUtf8(std::string_view utf8);
 
 // Decodes UTF-16 code units held as bytes, big-endian or little-endian, strictly into UTF-8;
-// false when the bytes are an odd number or hold a lone surrogate.
-bool decodeUtf16Bytes(std::string_view bytes, bool bigEndian, std::string& out);
+// nothing when the bytes are an odd number or hold a lone surrogate.
+std::optional<std::string> decodeUtf16Bytes(std::string_view bytes, bool bigEndian);
 
 }  // namespace korvel

@@ -1,8 +1,8 @@
 // The console window and the start-up's message box on Windows.
 #include <windows.h>
 
+#include "core/system_error.hpp"
 #include "core/text_utf.hpp"
-#include "core/win_error.hpp"
 #include "shell/console.hpp"
 #include "shell/message_box.hpp"
 

@@ -2,7 +2,7 @@
 // to their imports.
 #include <windows.h>
 
-#include "core/win_error.hpp"
+#include "core/system_error.hpp"
 #include "shell/tray_icon.hpp"
 #include "shell/winapi_pointers.hpp"
 

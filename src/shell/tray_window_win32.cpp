@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
+#include "core/system_error.hpp"
 #include "core/text_utf.hpp"
-#include "core/win_error.hpp"
 #include "shell/find_window.hpp"
 #include "shell/shell_notify_icon_win32.hpp"
 #include "shell/tray_window.hpp"

@@ -1,10 +1,12 @@
 #include "web/http_routes.hpp"
+#include "web/http_routes_detail.hpp"
 
 #include <array>
 
 #include "core/ascii.hpp"
 #include "core/config.hpp"
 #include "core/current_dir.hpp"
+#include "core/local_addresses.hpp"
 #include "core/text_utf.hpp"
 #include "web/pages/pages.hpp"
 
@@ -31,14 +33,14 @@ HTMLContent bigDigitAnswer(const RouteContext& ctx, const HttpRequestView& reque
 }  // namespace
 
 std::string lowerCasedSegment(std::string_view segment) {
-    std::u32string cps;
-    if (!decodeUtf8(segment, cps)) {
+    std::optional<std::u32string> cps = decodeUtf8(segment);
+    if (!cps) {
         // not UTF-8: only its ASCII letters have a lower-case form here
         std::string out(segment);
         for (char& c : out) c = asciiLower(c);
         return out;
     }
-    for (char32_t& c : cps) {
+    for (char32_t& c : *cps) {
         if (c >= U'A' && c <= U'Z') {
             c += 32;
         } else if (c == U'\u0130') {  // LATIN CAPITAL LETTER I WITH DOT ABOVE
@@ -47,7 +49,7 @@ std::string lowerCasedSegment(std::string_view segment) {
             c = U'k';
         }
     }
-    return str2ParamTxt(cps);
+    return str2ParamTxt(*cps);
 }
 
 std::optional<HTMLContent> pageBySegment(const RouteContext& ctx, const HttpRequestView& request) {

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "core/ascii.hpp"
@@ -57,9 +58,11 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-constexpr auto idleTimeout = std::chrono::seconds(5);
-constexpr auto headerTime = std::chrono::seconds(10);
-constexpr auto bodyTime = std::chrono::seconds(10);
+constexpr auto idleTimeout = std::chrono::seconds(5);  // each receive and each send
+// How long after its first byte a request's header must have come, and how long after the
+// header its body.
+constexpr auto headerDeadline = std::chrono::seconds(10);
+constexpr auto bodyDeadline = std::chrono::seconds(10);
 constexpr std::uint32_t headerLimit = 8 * 1024;
 constexpr std::uint64_t bodyLimit = 64 * 1024;
 // The most that a connection's read buffer holds: a whole header, or a chunk-size line with
@@ -150,10 +153,10 @@ class Connection {
         // The header's time runs from its first byte, which may have come with the last request.
         beast::error_code ec;
         if (buffer_.size() == 0) {
-            stream_.limitFromNextByte(headerTime);
+            stream_.limitFromNextByte(headerDeadline);
             if (!awaitFirstByte(ec)) return false;
         } else {
-            stream_.limitFromNow(headerTime);
+            stream_.limitFromNow(headerDeadline);
         }
         if (!skipEmptyLines(ec)) {
             if (ec == asio::error::eof) stream_.shutdownSend();
@@ -169,7 +172,7 @@ class Connection {
         if (!parser.is_done()) {
             // the body's time runs from here, while the client reads the interim answer; a
             // client that has sent some of its body already waits for nothing
-            stream_.limitFromNow(bodyTime);
+            stream_.limitFromNow(bodyDeadline);
             if (expectsContinue(parser) && buffer_.size() == 0 && !writeContinue()) return false;
             http::read(stream_, buffer_, parser, ec);
             if (ec) return endAfterReadFailure(ec);
@@ -346,14 +349,15 @@ bool isResourceShortage(const beast::error_code& ec) {
 }  // namespace
 
 void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, ConnectionCaps caps) {
-    if (port < 1 || port > 65535) throw ServerIoError("HTTP port " + std::to_string(port));
+    if (port < 1 || port > 65535)
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                "HTTP port " + std::to_string(port));
     asio::io_context io(1);
     tcp::acceptor acceptor(io);
     const tcp::endpoint endpoint(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
     beast::error_code ec;
     auto fail = [&](const char* what) {
-        throw ServerIoError(std::string(what) + " port " + std::to_string(port) + ": " +
-                            ec.message());
+        throw std::system_error(ec, std::string(what) + " port " + std::to_string(port));
     };
     if (acceptor.open(endpoint.protocol(), ec)) fail("open");
     if (listenReusesAddress && acceptor.set_option(tcp::acceptor::reuse_address(true), ec))

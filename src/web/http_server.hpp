@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
 #include "core/config.hpp"
 #include "core/korvel_defs.hpp"
@@ -14,13 +13,6 @@
 namespace korvel {
 
 struct RouteContext;
-
-// An input or output failure of the server itself: the listening port cannot be opened.
-// Like a resource that cannot be loaded, it ends the server thread silently.
-class ServerIoError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // The stack reserve of each connection thread: the deepest request (an 8-KiB User-Agent
 // through the mobile-browser pattern, the first use of the deepest page template) needs a
@@ -41,7 +33,9 @@ void initStepThread(TerminatorData td);
 
 // Listens on `port` of every IPv4 address of the computer and serves each accepted
 // connection on a thread of its own with `routeRequest`, as many at once as `caps` allow;
-// raises ServerIoError when the port cannot be opened, and otherwise never returns.
+// raises std::system_error with the system's code when the port cannot be opened (like a
+// resource that cannot be loaded, it ends the server thread silently), and otherwise never
+// returns.
 void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx,
                ConnectionCaps caps = serverConnectionCaps);
 

@@ -10,12 +10,12 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/error_code.hpp>
-#include <boost/system/system_error.hpp>
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <system_error>
 
 namespace korvel {
 
@@ -95,7 +95,7 @@ class HttpStream {
     static std::size_t orThrow(Transfer transfer) {
         ErrorCode ec;
         const std::size_t n = transfer(ec);
-        if (ec) throw boost::system::system_error(ec);
+        if (ec) throw std::system_error(ec);
         return n;
     }
 

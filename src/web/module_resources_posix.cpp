@@ -2,7 +2,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/win_error.hpp"
+#include "core/system_error.hpp"
 #include "web/module_resources.hpp"
 #include "web/module_resources_posix.hpp"
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "core/system_error.hpp"
 #include "core/text_utf.hpp"
-#include "core/win_error.hpp"
 #include "web/module_resources.hpp"
 
 namespace korvel {

@@ -1,4 +1,4 @@
-#include "acquisition/wits0_parse.hpp"
+#include "acquisition/wits0_parse_detail.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,12 +16,5 @@ TEST(CommandLineTest, OnlyTheExactOptionKeepsTheConsole) {
     EXPECT_FALSE(hasNoHideConsole(V{"--NoHideConsole=1"}));
 }
 
-TEST(CommandLineTest, InfoPageUrlLeavesOutPort80) {
-    EXPECT_EQ(infoPageUrl(80), "http://127.0.0.1/info");
-    EXPECT_EQ(infoPageUrl(8080), "http://127.0.0.1:8080/info");
-    EXPECT_EQ(infoPageUrl(0), "http://127.0.0.1:0/info");
-    EXPECT_EQ(infoPageUrl(-1), "http://127.0.0.1:-1/info");
-}
-
 }  // namespace
 }  // namespace korvel

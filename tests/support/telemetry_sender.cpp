@@ -141,24 +141,22 @@ bool TelemetrySender::sendSplit(std::string_view bytes, const std::vector<std::s
     return sendPieces(pieces, pause, index);
 }
 
-void TelemetrySender::close(int index) {
+void TelemetrySender::closeConnection(int index, void (*before)(SocketHandle)) {
     std::lock_guard lock(m_);
     if (conns_.empty()) return;
     Connection& c = conns_.at(static_cast<std::size_t>(resolveIndex(index)));
     if (c.closedByUs) return;
-    shutdownSending(c.s);
+    before(c.s);
     closeSocket(c.s);
     c.closedByUs = true;
 }
 
+void TelemetrySender::close(int index) {
+    closeConnection(index, shutdownSending);
+}
+
 void TelemetrySender::reset(int index) {
-    std::lock_guard lock(m_);
-    if (conns_.empty()) return;
-    Connection& c = conns_.at(static_cast<std::size_t>(resolveIndex(index)));
-    if (c.closedByUs) return;
-    setLingerZero(c.s);
-    closeSocket(c.s);
-    c.closedByUs = true;
+    closeConnection(index, setLingerZero);
 }
 
 void TelemetrySender::closeAll() {

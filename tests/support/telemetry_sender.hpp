@@ -84,6 +84,8 @@ class TelemetrySender {
     };
 
     int resolveIndex(int index) const;  // under m_
+    // Ends connection `index` once, as close and reset do: `before` on its socket, then close.
+    void closeConnection(int index, void (*before)(SocketHandle));
     SocketHandle openHandle(int index) const;
     void serve();
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -818,7 +819,7 @@ std::uint16_t startCappedServer(ConnectionCaps caps) {
     std::thread([port, ctx, caps] {
         try {
             serveHttp(port, ctx, caps);
-        } catch (const ServerIoError&) {
+        } catch (const std::system_error&) {
         }
     }).detach();
     for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);

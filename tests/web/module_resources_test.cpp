@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/win_error.hpp"
+#include "core/system_error.hpp"
 
 namespace korvel {
 namespace {
@@ -95,8 +95,8 @@ TEST(ModuleResourcesTest, AFailureCarriesTheSystemMessage) {
         loadHTML("NOSUCHPAGE");
         FAIL() << "no failure";
     } catch (const WinApiError& e) {
-        EXPECT_EQ(std::string(e.what()), "FindResource: " + systemErrorMessage(e.code()));
-        EXPECT_FALSE(systemErrorMessage(e.code()).empty());
+        EXPECT_EQ(std::string(e.what()), "FindResource: " + systemErrorMessage(e.code().value()));
+        EXPECT_FALSE(systemErrorMessage(e.code().value()).empty());
     }
 }
 

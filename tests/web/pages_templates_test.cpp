@@ -60,8 +60,7 @@ TEST_P(TemplateFileTest, LinesEndWithCrLf) {
 }
 
 TEST_P(TemplateFileTest, IsUtf8) {
-    std::u32string decoded;
-    EXPECT_TRUE(decodeUtf8(templateBytes(GetParam().name), decoded));
+    EXPECT_TRUE(decodeUtf8(templateBytes(GetParam().name)).has_value());
 }
 
 TEST_P(TemplateFileTest, ForestHasThePositionsItsPageUses) {

@@ -1,4 +1,4 @@
-#include "web/http_routes.hpp"
+#include "web/http_routes_detail.hpp"
 
 #include <gtest/gtest.h>
 

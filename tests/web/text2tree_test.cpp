@@ -1,4 +1,4 @@
-#include "web/pages/text2tree.hpp"
+#include "web/pages/text2tree_detail.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "core/stderr_text.hpp"
-#include "core/win_error.hpp"
+#include "core/system_error.hpp"
 #include "shell/console.hpp"
 #include "shell/message_box.hpp"
 
@@ -18,7 +18,7 @@ void hideConsole() {}
 
 void showMsgBoxErr(const std::string& text) {
     if (!writeToStderr(std::string(msgBoxCaption) + ": " + text + "\n"))
-        raiseError("MessageBox", static_cast<unsigned long>(errno ? errno : EIO));
+        raiseError("MessageBox", "fwrite", errno ? errno : EIO);
 }
 
 }  // namespace korvel

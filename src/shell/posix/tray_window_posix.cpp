@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "core/win_error.hpp"
+#include "core/system_error.hpp"
 #include "shell/find_window.hpp"
 #include "shell/posix/layer.hpp"
 #include "shell/tray_window.hpp"
@@ -63,15 +63,16 @@ bool markAddress(const std::string& name, sockaddr_un& addr, socklen_t& len) {
 int bindMark(const std::string& name) {
     sockaddr_un addr;
     socklen_t len = 0;
-    if (!markAddress(name, addr, len)) raiseError("CreateWindowEx", ENAMETOOLONG);
+    // a name longer than the address that bind takes
+    if (!markAddress(name, addr, len)) raiseError("CreateWindowEx", "bind", ENAMETOOLONG);
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) raiseLastError("CreateWindowEx");
+    if (fd < 0) raiseLastError("CreateWindowEx", "socket");
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) {
         const int error = errno;
         ::close(fd);
         // another copy took the mark between the program's look for it and now
         if (error == EADDRINUSE) throw WindowMarkTaken();
-        raiseError("CreateWindowEx", static_cast<unsigned long>(error));
+        raiseError("CreateWindowEx", "bind", error);
     }
     return fd;
 }
@@ -119,7 +120,7 @@ void readCloseSignals() {
 }
 
 void installCloseSignalsOnce() {
-    if (::pipe2(signalPipe, O_CLOEXEC) != 0) raiseLastError("CreateWindowEx");
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0) raiseLastError("CreateWindowEx", "pipe2");
     ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
     std::thread(readCloseSignals).detach();
     struct sigaction sa {};

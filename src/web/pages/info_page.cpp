@@ -2,7 +2,7 @@
 // the server's own computer the settings and the stop link.
 #include <string>
 
-#include "core/command_line.hpp"
+#include "core/local_addresses.hpp"
 #include "web/pages/forest_labels.hpp"
 #include "web/pages/html_text.hpp"
 #include "web/pages/pages.hpp"

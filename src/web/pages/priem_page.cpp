@@ -29,9 +29,9 @@ int priemRowCount(const NameValueList& query) {
     const auto s = std::find_if(query.begin(), query.end(),
                                 [](const auto& input) { return input.first == "s"; });
     if (s == query.end()) return defaultRows;
-    std::u32string text;
-    if (!decodeUtf8(s->second, text)) return defaultRows;
-    const std::u32string_view number = trimmed(std::u32string_view(text), isUnicodeWhiteSpace);
+    const std::optional<std::u32string> text = decodeUtf8(s->second);
+    if (!text) return defaultRows;
+    const std::u32string_view number = trimmed(std::u32string_view(*text), isUnicodeWhiteSpace);
     const auto rows =
         clampedInteger(std::span<const char32_t>(number.data(), number.size()), minRows, maxRows);
     return rows.value_or(defaultRows);

@@ -1,4 +1,5 @@
 #include "web/pages/text2tree.hpp"
+#include "web/pages/text2tree_detail.hpp"
 
 #include <algorithm>
 #include <utility>

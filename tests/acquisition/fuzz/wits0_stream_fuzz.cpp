@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "acquisition/wits0_frame.hpp"
-#include "acquisition/wits0_parse.hpp"
+#include "acquisition/wits0_parse_detail.hpp"
 #include "core/korvel_defs.hpp"
 #include "core/korvel_names.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/pages/text2tree.hpp"
+#include "web/pages/text2tree_detail.hpp"
 
 namespace {
 

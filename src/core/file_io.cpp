@@ -1,4 +1,4 @@
-#include "core/current_dir.hpp"
+#include "core/file_io.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -20,11 +20,12 @@ bool isExistingFile(const std::string& utf8Path) {
     return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
 
-bool readWholeFile(const std::string& utf8Path, std::string& bytes) {
+std::optional<std::string> readWholeFile(const std::string& utf8Path) {
     std::ifstream in(fsPath(utf8Path), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (!in) return std::nullopt;
+    std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
 
 bool writeWholeFile(const std::string& utf8Path, const std::string& bytes) {
