@@ -8,6 +8,8 @@
 //                                        Windows call's name       "GetCurrentDirectory" ...
 //   another system or socket call that   std::system_error with    setsockopt, opening the
 //     failed                             the code it gives         listening port, threads
+//   a socket call that the HTTP stream   asio's error_code, as     each receive and send, a
+//     reports to Beast                   Beast's streams take it   time-out
 //   a bad configuration file             ConfigError               "core/config.hpp"
 //   no value, or bytes that do not       std::optional: nothing    the request view, decoding
 //     parse                                                        UTF-8, reading a whole file
