@@ -48,8 +48,11 @@ class EndToEndTest(unittest.TestCase):
         return json.loads(body)
 
     def test_pages_show_the_frames_and_then_the_lost_link(self):
-        doc = wait_until(lambda: (lambda d: d if d["KorvelOnline"] else None)(self.document()),
-                         15, "the document goes online")
+        # The program is online as soon as it has connected, before the first frame has come;
+        # the document holds the frame's data only once the frame has been read.
+        doc = wait_until(
+            lambda: (lambda d: d if d["KorvelOnline"] and d["tfs"] else None)(self.document()),
+            15, "the document has the first frame's data")
         self.assertTrue(doc["Magn"])  # the toolface values begin with a plus sign
         self.assertEqual(doc["otkl0"], 45)
         self.assertEqual(doc["otklDelta"], 30)
