@@ -6,6 +6,8 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -22,18 +24,21 @@ bool isWaiting(std::uint64_t mark) {
 }  // namespace
 
 struct ConnectionCount::Entry {
-    Entry(std::string p, std::uint64_t since) : peer(std::move(p)), mark(since) {}
+    Entry(std::string p, SocketHandle s, std::uint64_t since)
+        : peer(std::move(p)), socket(s), mark(since) {}
     const std::string peer;
+    const SocketHandle socket;
     // Moved by the owner from busy to waiting and back, by eviction (under the lock) from
     // waiting to evicted, which it never leaves.
     std::atomic<std::uint64_t> mark;
-    std::optional<SocketHandle> socket;  // under the lock
 };
 
 struct ConnectionCount::State {
-    State(ConnectionCaps c, Shutdown s) : caps(c), shutdown(std::move(s)) {}
+    State(ConnectionCaps c, Shutdown s, HasUnread u)
+        : caps(c), shutdown(std::move(s)), hasUnread(std::move(u)) {}
     const ConnectionCaps caps;
     const Shutdown shutdown;
+    const HasUnread hasUnread;
     std::atomic<std::uint64_t> sequence{1};
     std::mutex lock;
     // Under the lock: every connection whose slot lives, the count of those that are not
@@ -54,34 +59,33 @@ struct ConnectionCount::State {
         if (--it->second == 0) byPeer.erase(it);
     }
 
-    // Closes the connection that has waited longest of those that `candidate` takes; false
-    // when none waits, or too many closed ones are still ending.
+    // Closes the connection that has waited longest of those that `candidate` takes and whose
+    // request has not come; false when none is left, or too many closed ones are still ending.
     template <class Candidate>
     bool evictOldest(Candidate candidate) {
         if (closing >= caps.closing) return false;
-        for (;;) {
-            Entry* oldest = nullptr;
-            std::uint64_t since = evicted;
-            for (Entry& e : entries) {
-                const std::uint64_t mark = e.mark.load();
-                if (isWaiting(mark) && mark < since && candidate(e)) {
-                    oldest = &e;
-                    since = mark;
-                }
-            }
-            if (oldest == nullptr) return false;
-            // it may have become busy since: then the next oldest is looked for
-            if (!oldest->mark.compare_exchange_strong(since, evicted)) continue;
-            uncount(oldest->peer);
+        std::vector<std::pair<std::uint64_t, Entry*>> waiting;
+        for (Entry& e : entries) {
+            const std::uint64_t mark = e.mark.load();
+            if (isWaiting(mark) && candidate(e)) waiting.emplace_back(mark, &e);
+        }
+        std::sort(waiting.begin(), waiting.end());  // marks are unique: longest waiting first
+        for (auto [since, e] : waiting) {
+            // bytes that have come are a request that its thread has still to read: busy
+            if (hasUnread(e->socket)) continue;
+            // it may have become busy since: then the next one is tried
+            if (!e->mark.compare_exchange_strong(since, evicted)) continue;
+            uncount(e->peer);
             ++closing;
-            if (oldest->socket) shutdown(*oldest->socket);
+            shutdown(e->socket);
             return true;
         }
+        return false;
     }
 };
 
-ConnectionCount::ConnectionCount(ConnectionCaps caps, Shutdown shutdown)
-    : state_(std::make_shared<State>(caps, std::move(shutdown))) {}
+ConnectionCount::ConnectionCount(ConnectionCaps caps, Shutdown shutdown, HasUnread hasUnread)
+    : state_(std::make_shared<State>(caps, std::move(shutdown), std::move(hasUnread))) {}
 
 ConnectionCount::Slot::Slot(std::shared_ptr<State> state, std::list<Entry>::iterator entry)
     : state_(std::move(state)), entry_(entry) {}
@@ -95,16 +99,6 @@ ConnectionCount::Slot::~Slot() {
         state_->uncount(entry_->peer);
     }
     state_->entries.erase(entry_);
-}
-
-void ConnectionCount::Slot::watch(SocketHandle socket) {
-    const std::lock_guard<std::mutex> guard(state_->lock);
-    entry_->socket = socket;
-}
-
-void ConnectionCount::Slot::unwatch() {
-    const std::lock_guard<std::mutex> guard(state_->lock);
-    entry_->socket.reset();
 }
 
 bool ConnectionCount::Slot::markWaiting() {
@@ -121,7 +115,8 @@ bool ConnectionCount::Slot::markBusy() {
     return mark == busy || entry_->mark.compare_exchange_strong(mark, busy);
 }
 
-std::optional<ConnectionCount::Slot> ConnectionCount::admit(const std::string& peer) {
+std::optional<ConnectionCount::Slot> ConnectionCount::admit(const std::string& peer,
+                                                            SocketHandle socket) {
     State& s = *state_;
     const std::lock_guard<std::mutex> guard(s.lock);
     // The local computer is held to the per-address cap like any other: at it, a new local
@@ -140,7 +135,7 @@ std::optional<ConnectionCount::Slot> ConnectionCount::admit(const std::string& p
         return std::nullopt;
     ++s.total;
     ++s.byPeer[peer];
-    s.entries.emplace_back(peer, s.sequence.fetch_add(1, std::memory_order_relaxed));
+    s.entries.emplace_back(peer, socket, s.sequence.fetch_add(1, std::memory_order_relaxed));
     return Slot(state_, std::prev(s.entries.end()));
 }
 

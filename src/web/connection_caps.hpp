@@ -3,8 +3,11 @@
 // connection that has waited longest for a request (an idle keep-alive connection, or one that
 // has sent nothing yet): of the new connection's own address at the per-address cap, of any
 // address at the total. Connections in the middle of a request or an answer are never closed
-// for this; only when every candidate is busy is the new connection refused. The local
-// computer (127.0.0.1) has a few places beyond the total that no other address can take.
+// for this, and neither is one whose request has come, though its thread has not read it yet:
+// before a waiting connection is closed, its socket is asked whether bytes wait in its receive
+// buffer, and one that has them is passed over for the next longest waiting. Only when no
+// candidate is left is the new connection refused. The local computer (127.0.0.1) has a few
+// places beyond the total that no other address can take.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +40,8 @@ inline constexpr const char* localPeer = "127.0.0.1";
 
 // The connections now open, by peer address; shared by the accepting thread, which admits
 // them and closes waiting ones to make room, and the connection threads, which mark theirs
-// waiting or busy and whose slots give them back. Marking takes no lock and no system call.
+// waiting or busy and whose slots give them back. Marking takes no lock and no system call;
+// making room asks each candidate's socket once, under the lock.
 class ConnectionCount {
   public:
     // The system's handle of a connection's socket, wide enough for every platform's.
@@ -45,25 +49,23 @@ class ConnectionCount {
     // Ends both directions of a socket (a shutdown, not a close): its owner's blocked receive
     // wakes with the end of the stream, and the peer reads the end of the stream.
     using Shutdown = std::function<void(SocketHandle)>;
+    // True when bytes from the peer wait unread in the socket's receive buffer; asks without
+    // waiting and without changing the socket. A peer that has only closed its side has none.
+    using HasUnread = std::function<bool(SocketHandle)>;
 
-    ConnectionCount(ConnectionCaps caps, Shutdown shutdown);
+    ConnectionCount(ConnectionCaps caps, Shutdown shutdown, HasUnread hasUnread);
 
     struct State;
     struct Entry;
 
     // Holds one admitted connection until it is destroyed. A new slot's connection is waiting
-    // (it has sent nothing yet) since its admission.
+    // since its admission, until its owner marks it busy; what it may have sent meanwhile
+    // keeps it from being closed to make room.
     class Slot {
       public:
         Slot(Slot&&) noexcept = default;
         Slot& operator=(Slot&&) noexcept = default;
         ~Slot();
-
-        // The connection's socket, which eviction may shut down from now until unwatch; the
-        // owner calls unwatch before it closes the socket, so that the handle is never used
-        // after that.
-        void watch(SocketHandle socket);
-        void unwatch();
 
         // The connection waits for the first byte of a request: from now on it may be closed
         // to make room for a new one. False when it already has been.
@@ -79,9 +81,11 @@ class ConnectionCount {
         std::list<Entry>::iterator entry_;
     };
 
-    // A slot for one more connection from `peer`, after closing the waiting connection that
-    // makes room for it where a cap is reached; nothing when no waiting connection can.
-    std::optional<Slot> admit(const std::string& peer);
+    // A slot for one more connection from `peer` on `socket`, after closing the waiting
+    // connection that makes room for it where a cap is reached; nothing when no waiting
+    // connection can. Later admissions may ask the socket and shut it down until the slot is
+    // destroyed: it must stay open that long.
+    std::optional<Slot> admit(const std::string& peer, SocketHandle socket);
 
   private:
     std::shared_ptr<State> state_;

@@ -11,8 +11,11 @@
 // connections and the server 1024, and the local computer 16 more. When a new connection
 // would pass a cap, the accepting thread first shuts down the connection that has waited
 // longest for a request (of the same address, or of any for the total), whose thread then
-// ends; only when every one is busy with a request is the new connection refused, with a 503
-// answer where one non-blocking send takes it. This is the one translation unit that
+// ends. A connection whose request has come is busy, though its thread has not read it yet:
+// the accepting thread asks each candidate's socket, with one non-blocking call, whether bytes
+// wait in its receive buffer, and passes over one that has them. Only when no candidate is
+// left is the new connection refused: what it has already sent is read and dropped, and a 503
+// answer follows where one non-blocking send takes it. This is the one translation unit that
 // compiles Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -22,9 +25,11 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
 
+#include <array>
 #include <chrono>
 #include <iterator>
 #include <memory>
@@ -126,13 +131,9 @@ bool expectsContinue(const http::request_parser<http::string_body>& parser) {
 // strikes, or an answer ends the connection.
 class Connection {
   public:
-    Connection(HttpStream stream, std::shared_ptr<const RouteContext> ctx, std::string peer,
-               ConnectionCount::Slot& slot, ConnectionCount::SocketHandle socket)
-        : stream_(std::move(stream)), ctx_(std::move(ctx)), peer_(std::move(peer)), slot_(slot) {
-        slot_.watch(socket);
-    }
-    // the socket closes after this, when the stream goes
-    ~Connection() { slot_.unwatch(); }
+    Connection(HttpStream& stream, std::shared_ptr<const RouteContext> ctx, std::string peer,
+               ConnectionCount::Slot& slot)
+        : stream_(stream), ctx_(std::move(ctx)), peer_(std::move(peer)), slot_(slot) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -292,26 +293,26 @@ class Connection {
         return true;
     }
 
-    HttpStream stream_;
+    HttpStream& stream_;
     beast::flat_buffer buffer_{readBufferLimit};
     std::shared_ptr<const RouteContext> ctx_;
     std::string peer_;
     ConnectionCount::Slot& slot_;
 };
 
-// An accepted connection on its way to its thread, which owns it from then on.
+// An accepted connection on its way to its thread, which owns it from then on. The slot is
+// declared last so that it is given back first: its socket, which later admissions may ask
+// and shut down while the slot lives, closes only after that.
 struct Accepted {
-    tcp::socket socket;
+    HttpStream stream;
     std::string peer;
-    ConnectionCount::Slot slot;  // given back when the connection's thread is done
+    ConnectionCount::Slot slot;
 };
 
 void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx) {
     try {
-        const auto socket =
-            static_cast<ConnectionCount::SocketHandle>(accepted.socket.native_handle());
-        Connection connection(HttpStream(std::move(accepted.socket), idleTimeout), std::move(ctx),
-                              std::move(accepted.peer), accepted.slot, socket);
+        Connection connection(accepted.stream, std::move(ctx), std::move(accepted.peer),
+                              accepted.slot);
         connection.run();
     } catch (...) {
         // a failure on one connection ends that connection alone
@@ -325,6 +326,19 @@ void shutdownSocket(ConnectionCount::SocketHandle socket) {
                static_cast<int>(asio::socket_base::shutdown_both));
 }
 
+// True when bytes from the peer wait unread in the socket's receive buffer: a request that
+// the connection's thread has still to read. One query that neither waits nor changes the
+// socket's mode; a socket that cannot be asked counts as having none.
+bool hasUnreadBytes(ConnectionCount::SocketHandle socket) {
+#ifdef _WIN32
+    u_long pending = 0;
+    return ::ioctlsocket(static_cast<SOCKET>(socket), FIONREAD, &pending) == 0 && pending > 0;
+#else
+    int pending = 0;
+    return ::ioctl(static_cast<int>(socket), FIONREAD, &pending) == 0 && pending > 0;
+#endif
+}
+
 // The answer to a connection that no waiting one can make room for: a fresh socket's send
 // buffer takes it at once.
 constexpr std::string_view refusal =
@@ -332,12 +346,23 @@ constexpr std::string_view refusal =
     "Retry-After: 1\r\nConnection: close\r\nContent-Length: 45\r\n\r\n"
     "Too many connections; try again in a second.\n";
 static_assert(refusal.size() - refusal.find("\r\n\r\n") - 4 == 45);
+// At most this much of a refused connection's request is read and dropped before the answer:
+// a whole header and then some.
+constexpr std::size_t refusalDrainBytes = 4 * headerLimit;
 
-// Sends the refusal with one send that does not wait, if the socket takes it, and closes.
+// Reads and drops what the client has already sent, without waiting, and sends the refusal
+// with one send that does not wait, if the socket takes it; then closes. A socket closed with
+// bytes unread would reset the connection, and the reset could throw away the answer before
+// the client reads it.
 void refuse(tcp::socket& socket) {
     beast::error_code ec;
-    if (!socket.non_blocking(true, ec))
+    if (!socket.non_blocking(true, ec)) {
+        std::array<char, 4096> scratch;
+        for (std::size_t dropped = 0; dropped < refusalDrainBytes && !ec;)
+            dropped += socket.read_some(asio::buffer(scratch), ec);
+        ec = {};
         socket.write_some(asio::buffer(refusal.data(), refusal.size()), ec);
+    }
     socket.close(ec);
 }
 
@@ -365,7 +390,7 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
     if (acceptor.bind(endpoint, ec)) fail("bind");
     if (acceptor.listen(asio::socket_base::max_listen_connections, ec)) fail("listen on");
 
-    ConnectionCount open(caps, shutdownSocket);
+    ConnectionCount open(caps, shutdownSocket, hasUnreadBytes);
     for (;;) {
         tcp::socket socket(io);
         tcp::endpoint peer;
@@ -381,18 +406,23 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
             continue;
         }
         std::string peerText = peerAddressText(peer.address());
-        std::optional<ConnectionCount::Slot> slot = open.admit(peerText);
+        std::optional<ConnectionCount::Slot> slot = open.admit(
+            peerText, static_cast<ConnectionCount::SocketHandle>(socket.native_handle()));
         if (!slot) {
             refuse(socket);  // over a cap with no connection waiting
             continue;
         }
         try {
-            auto accepted = std::make_shared<Accepted>(
-                Accepted{std::move(socket), std::move(peerText), std::move(*slot)});
+            // A stream whose time-outs cannot be set closes its socket before the slot is given
+            // back, but only this thread admits, and it gives the slot back before it admits
+            // again.
+            auto accepted = std::make_shared<Accepted>(Accepted{
+                HttpStream(std::move(socket), idleTimeout), std::move(peerText), std::move(*slot)});
             startSmallStackThread(connectionStackReserve,
                                   [accepted, ctx] { serveConnection(*accepted, ctx); });
         } catch (const std::exception&) {
-            // no memory for this connection: it is closed
+            // no memory for this connection, or a socket that refuses its time-outs: it is
+            // closed
         }
         // with no thread for it the connection is closed here, and its slot given back
     }

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "close_probe.hpp"
 #include "core/current_dir.hpp"
 #include "test_http_client.hpp"
@@ -888,6 +892,127 @@ TEST(HttpServerTest, TheLocalComputerIsServedWhenTheOthersFillTheServer) {
     EXPECT_TRUE(isRefused(port, "127.0.0.1"));
     EXPECT_TRUE(isRefused(port, "127.0.0.53"));
     for (auto& c : held) finishRequest(*c);
+}
+
+// Lets the test program hold as many sockets as the system allows it: a full server and its
+// clients in one process need some two thousand.
+void raiseDescriptorLimit() {
+#ifndef _WIN32
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
+}
+
+// Busy connections that fill a server but for one place: each has had a request answered
+// and sent half the header of the next with it, which its thread is reading. Every second
+// the rest of each header goes out with half of another, so that none reaches its idle
+// time-out.
+class BusyHolders {
+  public:
+    BusyHolders(std::uint16_t port, const std::vector<std::string>& from) : crowd_(port, from) {
+        served_ = crowd_.exchange(wholeRequest + halfHeader);
+        renewed_ = std::chrono::steady_clock::now();
+    }
+
+    // True when every holder has been busy from its start until now.
+    bool holding() {
+        if (std::chrono::steady_clock::now() - renewed_ >= 1s) {
+            if (served_ == crowd_.size()) served_ = crowd_.exchange("st: x\r\n\r\n" + halfHeader);
+            renewed_ = std::chrono::steady_clock::now();
+        }
+        return served_ == crowd_.size();
+    }
+
+    static inline const std::string wholeRequest = "GET /toolface.json HTTP/1.1\r\nHost: x\r\n\r\n";
+
+  private:
+    test::TestCrowd crowd_;
+    std::size_t served_ = 0;
+    std::chrono::steady_clock::time_point renewed_;
+};
+
+TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
+    raiseDescriptorLimit();
+    ASSERT_EQ(serverConnectionCaps.perPeer, 64u);
+    ASSERT_EQ(serverConnectionCaps.total, 1024u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> holders;
+        std::string first;
+        std::string second;
+    };
+    std::vector<std::string> perAddress(63, "127.0.0.61");
+    std::vector<std::string> total;
+    for (int a = 0; a < 16; ++a)
+        total.insert(total.end(), a < 15 ? 64 : 63, "127.0.0." + std::to_string(101 + a));
+    const std::vector<Case> cases = {
+        {"at an address's cap", perAddress, "127.0.0.61", "127.0.0.61"},
+        {"at the total", total, "127.0.0.121", "127.0.0.122"},
+    };
+    constexpr int rounds = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint16_t port = startCappedServer(serverConnectionCaps);
+        BusyHolders holders(port, c.holders);
+        ASSERT_TRUE(holders.holding());
+        // Two connections, one after the other, each sending a whole request at once: the
+        // first takes the server's last place, and has its request in before the second
+        // comes, whether or not its thread has read it yet. It is served; the second makes
+        // room only by closing a connection that waits with nothing sent (an idle one of the
+        // round before), else it is refused. The place of the round before is free when its
+        // connection waits for its next request; in the moments after its answer it is still
+        // busy, and then the first is refused with a 503 and the round is tried again.
+        int firstServed = 0;
+        int firstRefused = 0;
+        int firstLost = 0;
+        int secondServed = 0;
+        int secondRefused = 0;
+        int secondLost = 0;
+        std::vector<std::unique_ptr<TestConnection>> before;
+        while (firstServed < rounds && firstRefused < rounds) {
+            ASSERT_TRUE(holders.holding()) << firstServed;
+            auto first = std::make_unique<TestConnection>(port, c.first);
+            ASSERT_TRUE(first->sendRaw(BusyHolders::wholeRequest));
+            auto second = std::make_unique<TestConnection>(port, c.second);
+            ASSERT_TRUE(second->sendRaw(BusyHolders::wholeRequest));
+            const auto a = first->receive();
+            const auto b = second->receive();
+            // a refused client reads its answer and the end of the stream, never a reset
+            const auto refused = [](const std::optional<test::HttpAnswer>& answer,
+                                    TestConnection& conn) {
+                return answer && answer->status == 503u && isClosedCleanly(conn);
+            };
+            if (a && a->status == 200u) {
+                ++firstServed;
+            } else if (refused(a, *first)) {
+                ++firstRefused;
+            } else {
+                ++firstLost;
+            }
+            if (b && b->status == 200u) {
+                ++secondServed;
+            } else if (refused(b, *second)) {
+                ++secondRefused;
+            } else {
+                ++secondLost;
+            }
+            // the served ones stay, waiting, until the next round has made room
+            before.clear();
+            before.push_back(std::move(first));
+            before.push_back(std::move(second));
+        }
+        EXPECT_TRUE(holders.holding());
+        EXPECT_EQ(firstServed, rounds) << firstRefused << " refused";
+        EXPECT_EQ(firstLost, 0);
+        EXPECT_EQ(secondLost, 0) << secondServed << " served, " << secondRefused << " refused";
+        std::printf(
+            "%s: first %d served, %d refused, %d lost; second %d served, %d refused, "
+            "%d lost\n",
+            c.name, firstServed, firstRefused, firstLost, secondServed, secondRefused, secondLost);
+    }
 }
 
 TEST(HttpServerTest, AQueryThatIsNoUtf8IsServedOrRefused) {

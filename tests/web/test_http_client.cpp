@@ -6,6 +6,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <stdexcept>
+
 namespace korvel::test {
 
 namespace asio = boost::asio;
@@ -139,6 +141,74 @@ std::optional<std::chrono::milliseconds> TestConnection::waitForClose(
 
 bool TestConnection::wasReset() const {
     return impl_->reset;
+}
+
+struct TestCrowd::Impl {
+    struct Member {
+        explicit Member(asio::io_context& io) : socket(io) {}
+        tcp::socket socket;
+        beast::flat_buffer buffer;
+        http::response<http::string_body> answer;
+    };
+    asio::io_context io;
+    std::vector<std::unique_ptr<Member>> members;
+
+    // Runs the started operations for at most `timeout`; on time-out the sockets are closed,
+    // which ends what is still running.
+    void runFor(std::chrono::milliseconds timeout) {
+        io.restart();
+        io.run_for(timeout);
+        if (!io.stopped()) {
+            beast::error_code ignored;
+            for (auto& m : members) m->socket.close(ignored);
+            io.restart();
+            io.run();
+        }
+    }
+};
+
+TestCrowd::TestCrowd(std::uint16_t port, const std::vector<std::string>& fromAddresses,
+                     std::chrono::milliseconds timeout)
+    : impl_(std::make_unique<Impl>()) {
+    std::size_t connected = 0;
+    const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
+    for (const std::string& from : fromAddresses) {
+        auto& m = *impl_->members.emplace_back(std::make_unique<Impl::Member>(impl_->io));
+        m.socket.open(tcp::v4());
+        m.socket.bind({asio::ip::make_address(from), 0});
+        m.socket.async_connect(server, [&connected](beast::error_code ec) {
+            if (!ec) ++connected;
+        });
+    }
+    impl_->runFor(timeout);
+    if (connected != fromAddresses.size())
+        throw std::runtime_error("connected " + std::to_string(connected) + " of " +
+                                 std::to_string(fromAddresses.size()));
+}
+
+TestCrowd::~TestCrowd() = default;
+
+std::size_t TestCrowd::exchange(std::string_view bytes, std::chrono::milliseconds timeout) {
+    std::size_t served = 0;
+    for (auto& member : impl_->members) {
+        Impl::Member& m = *member;
+        asio::async_write(m.socket, asio::buffer(bytes.data(), bytes.size()),
+                          [&m, &served](beast::error_code ec, std::size_t) {
+                              if (ec) return;
+                              m.answer = {};
+                              http::async_read(m.socket, m.buffer, m.answer,
+                                               [&m, &served](beast::error_code ec, std::size_t) {
+                                                   if (!ec && m.answer.result_int() == 200)
+                                                       ++served;
+                                               });
+                          });
+    }
+    impl_->runFor(timeout);
+    return served;
+}
+
+std::size_t TestCrowd::size() const {
+    return impl_->members.size();
 }
 
 std::optional<HttpAnswer> httpRequest(std::uint16_t port, std::string_view method,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/pages/http_request.hpp"
 
@@ -51,6 +52,29 @@ class TestConnection {
     // True when the server ended the connection with a reset rather than the end of the
     // stream.
     bool wasReset() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Many connections on one I/O context, for the tests that fill the server: bytes go out on
+// all of them at once, and every wait is bounded.
+class TestCrowd {
+  public:
+    // Connects to 127.0.0.1:port once from each of `fromAddresses` (loopback addresses), all
+    // at once; throws when a connection cannot be made within the time.
+    TestCrowd(std::uint16_t port, const std::vector<std::string>& fromAddresses,
+              std::chrono::milliseconds timeout = 60s);
+    ~TestCrowd();
+    TestCrowd(const TestCrowd&) = delete;
+    TestCrowd& operator=(const TestCrowd&) = delete;
+
+    // Sends `bytes` on every connection at once and reads the next answer of each; the
+    // number of answers with status 200 that came within the time.
+    std::size_t exchange(std::string_view bytes, std::chrono::milliseconds timeout = 60s);
+
+    std::size_t size() const;
 
   private:
     struct Impl;
