@@ -350,18 +350,20 @@ static_assert(refusal.size() - refusal.find("\r\n\r\n") - 4 == 45);
 // a whole header and then some.
 constexpr std::size_t refusalDrainBytes = 4 * headerLimit;
 
-// Reads and drops what the client has already sent, without waiting, and sends the refusal
-// with one send that does not wait, if the socket takes it; then closes. A socket closed with
-// bytes unread would reset the connection, and the reset could throw away the answer before
-// the client reads it.
+// Sends the refusal with one send that does not wait, if the socket takes it, ends the
+// sending direction, reads and drops what the client has already sent, without waiting, and
+// closes. A socket closed with bytes unread would reset the connection, and the reset could
+// throw away the answer before the client reads it; bytes that come only after the close
+// still reset it.
 void refuse(tcp::socket& socket) {
     beast::error_code ec;
     if (!socket.non_blocking(true, ec)) {
+        socket.write_some(asio::buffer(refusal.data(), refusal.size()), ec);
+        socket.shutdown(tcp::socket::shutdown_send, ec);
         std::array<char, 4096> scratch;
+        ec = {};
         for (std::size_t dropped = 0; dropped < refusalDrainBytes && !ec;)
             dropped += socket.read_some(asio::buffer(scratch), ec);
-        ec = {};
-        socket.write_some(asio::buffer(refusal.data(), refusal.size()), ec);
     }
     socket.close(ec);
 }

@@ -964,15 +964,17 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
         // room only by closing a connection that waits with nothing sent (an idle one of the
         // round before), else it is refused. The place of the round before is free when its
         // connection waits for its next request; in the moments after its answer it is still
-        // busy, and then the first is refused with a 503 and the round is tried again.
+        // busy, and then the first is refused with a 503 and the round is tried again, up to
+        // as many times as there are rounds.
         int firstServed = 0;
         int firstRefused = 0;
         int firstLost = 0;
         int secondServed = 0;
         int secondRefused = 0;
         int secondLost = 0;
+        int resetAfterRefusal = 0;  // a request that came after the refusal's close
         std::vector<std::unique_ptr<TestConnection>> before;
-        while (firstServed < rounds && firstRefused < rounds) {
+        for (int tries = 0; firstServed < rounds && tries < 2 * rounds; ++tries) {
             ASSERT_TRUE(holders.holding()) << firstServed;
             auto first = std::make_unique<TestConnection>(port, c.first);
             ASSERT_TRUE(first->sendRaw(BusyHolders::wholeRequest));
@@ -980,10 +982,12 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
             ASSERT_TRUE(second->sendRaw(BusyHolders::wholeRequest));
             const auto a = first->receive();
             const auto b = second->receive();
-            // a refused client reads its answer and the end of the stream, never a reset
-            const auto refused = [](const std::optional<test::HttpAnswer>& answer,
-                                    TestConnection& conn) {
-                return answer && answer->status == 503u && isClosedCleanly(conn);
+            // a refused client reads its whole answer and the end of the stream
+            const auto refused = [&](const std::optional<test::HttpAnswer>& answer,
+                                     TestConnection& conn) {
+                if (!answer || answer->status != 503u || !conn.waitForClose(3s)) return false;
+                if (conn.wasReset()) ++resetAfterRefusal;
+                return true;
             };
             if (a && a->status == 200u) {
                 ++firstServed;
@@ -991,6 +995,8 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
                 ++firstRefused;
             } else {
                 ++firstLost;
+                ADD_FAILURE() << "first lost: " << (a ? a->status : 0u)
+                              << (first->wasReset() ? ", reset" : "");
             }
             if (b && b->status == 200u) {
                 ++secondServed;
@@ -998,6 +1004,8 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
                 ++secondRefused;
             } else {
                 ++secondLost;
+                ADD_FAILURE() << "second lost: " << (b ? b->status : 0u)
+                              << (second->wasReset() ? ", reset" : "");
             }
             // the served ones stay, waiting, until the next round has made room
             before.clear();
