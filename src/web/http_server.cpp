@@ -13,7 +13,9 @@
 // longest for a request (of the same address, or of any for the total), whose thread then
 // ends. A connection whose request has come is busy, though its thread has not read it yet:
 // the accepting thread asks each candidate's socket, with one non-blocking call, whether bytes
-// wait in its receive buffer, and passes over one that has them. Only when no candidate is
+// wait in its receive buffer, and passes over one that has them; and a new connection's thread
+// asks its socket once before its first receive, and takes a request that came before it as
+// busy from the start. Only when no candidate is
 // left is the new connection refused: what it has already sent is read and dropped, and a 503
 // answer follows where one non-blocking send takes it. This is the one translation unit that
 // compiles Boost.Beast.
@@ -127,13 +129,31 @@ bool expectsContinue(const http::request_parser<http::string_body>& parser) {
            equalsIgnoringAsciiCase(trimmedValue(req[http::field::expect]), "100-continue");
 }
 
+// True when bytes from the peer wait unread in the socket's receive buffer: a request that
+// the connection's thread has still to read. One query that neither waits nor changes the
+// socket's mode; a socket that cannot be asked counts as having none.
+bool hasUnreadBytes(ConnectionCount::SocketHandle socket) {
+#ifdef _WIN32
+    u_long pending = 0;
+    return ::ioctlsocket(static_cast<SOCKET>(socket), FIONREAD, &pending) == 0 && pending > 0;
+#else
+    int pending = 0;
+    return ::ioctl(static_cast<int>(socket), FIONREAD, &pending) == 0 && pending > 0;
+#endif
+}
+
 // One connection's session: request after request until the peer closes, the idle time-out
 // strikes, or an answer ends the connection.
 class Connection {
   public:
-    Connection(HttpStream& stream, std::shared_ptr<const RouteContext> ctx, std::string peer,
+    Connection(HttpStream& stream, ConnectionCount::SocketHandle socket,
+               std::shared_ptr<const RouteContext> ctx, std::string peer,
                ConnectionCount::Slot& slot)
-        : stream_(stream), ctx_(std::move(ctx)), peer_(std::move(peer)), slot_(slot) {}
+        : stream_(stream),
+          socket_(socket),
+          ctx_(std::move(ctx)),
+          peer_(std::move(peer)),
+          slot_(slot) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -243,7 +263,16 @@ class Connection {
     // first bytes, and reads them into the buffer with the receive that reading the header
     // would make; false when the connection ends: closed to make room, by the peer, or silent.
     bool awaitFirstByte(beast::error_code& ec) {
-        if (!slot_.markWaiting()) return false;
+        if (!started_) {
+            // A new connection waits from its admission, and its request may have come before
+            // its thread began: then it is marked busy before the receive takes the bytes, so
+            // that no admission can close it in between. One query per connection.
+            started_ = true;
+            if (!slot_.markBusy()) return false;
+            if (!hasUnreadBytes(socket_) && !slot_.markWaiting()) return false;
+        } else if (!slot_.markWaiting()) {
+            return false;
+        }
         const std::size_t n =
             stream_.read_some(buffer_.prepare(beast::read_size(buffer_, 65536)), ec);
         buffer_.commit(n);
@@ -294,6 +323,8 @@ class Connection {
     }
 
     HttpStream& stream_;
+    const ConnectionCount::SocketHandle socket_;
+    bool started_ = false;  // the first request has been waited for
     beast::flat_buffer buffer_{readBufferLimit};
     std::shared_ptr<const RouteContext> ctx_;
     std::string peer_;
@@ -305,14 +336,15 @@ class Connection {
 // and shut down while the slot lives, closes only after that.
 struct Accepted {
     HttpStream stream;
+    ConnectionCount::SocketHandle socket;
     std::string peer;
     ConnectionCount::Slot slot;
 };
 
 void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx) {
     try {
-        Connection connection(accepted.stream, std::move(ctx), std::move(accepted.peer),
-                              accepted.slot);
+        Connection connection(accepted.stream, accepted.socket, std::move(ctx),
+                              std::move(accepted.peer), accepted.slot);
         connection.run();
     } catch (...) {
         // a failure on one connection ends that connection alone
@@ -324,19 +356,6 @@ void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx
 void shutdownSocket(ConnectionCount::SocketHandle socket) {
     ::shutdown(static_cast<tcp::socket::native_handle_type>(socket),
                static_cast<int>(asio::socket_base::shutdown_both));
-}
-
-// True when bytes from the peer wait unread in the socket's receive buffer: a request that
-// the connection's thread has still to read. One query that neither waits nor changes the
-// socket's mode; a socket that cannot be asked counts as having none.
-bool hasUnreadBytes(ConnectionCount::SocketHandle socket) {
-#ifdef _WIN32
-    u_long pending = 0;
-    return ::ioctlsocket(static_cast<SOCKET>(socket), FIONREAD, &pending) == 0 && pending > 0;
-#else
-    int pending = 0;
-    return ::ioctl(static_cast<int>(socket), FIONREAD, &pending) == 0 && pending > 0;
-#endif
 }
 
 // The answer to a connection that no waiting one can make room for: a fresh socket's send
@@ -408,8 +427,8 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
             continue;
         }
         std::string peerText = peerAddressText(peer.address());
-        std::optional<ConnectionCount::Slot> slot = open.admit(
-            peerText, static_cast<ConnectionCount::SocketHandle>(socket.native_handle()));
+        const auto handle = static_cast<ConnectionCount::SocketHandle>(socket.native_handle());
+        std::optional<ConnectionCount::Slot> slot = open.admit(peerText, handle);
         if (!slot) {
             refuse(socket);  // over a cap with no connection waiting
             continue;
@@ -418,8 +437,9 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
             // A stream whose time-outs cannot be set closes its socket before the slot is given
             // back, but only this thread admits, and it gives the slot back before it admits
             // again.
-            auto accepted = std::make_shared<Accepted>(Accepted{
-                HttpStream(std::move(socket), idleTimeout), std::move(peerText), std::move(*slot)});
+            auto accepted =
+                std::make_shared<Accepted>(Accepted{HttpStream(std::move(socket), idleTimeout),
+                                                    handle, std::move(peerText), std::move(*slot)});
             startSmallStackThread(connectionStackReserve,
                                   [accepted, ctx] { serveConnection(*accepted, ctx); });
         } catch (const std::exception&) {
