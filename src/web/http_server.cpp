@@ -15,10 +15,10 @@
 // the accepting thread asks each candidate's socket, with one non-blocking call, whether bytes
 // wait in its receive buffer, and passes over one that has them; and a new connection's thread
 // asks its socket once before its first receive, and takes a request that came before it as
-// busy from the start. Only when no candidate is
-// left is the new connection refused: what it has already sent is read and dropped, and a 503
-// answer follows where one non-blocking send takes it. This is the one translation unit that
-// compiles Boost.Beast.
+// busy from the start. Only when no candidate is left is the new connection refused: a 503
+// answer goes out where one non-blocking send takes it, and what the client has sent by then
+// is read and dropped before the close. This is the one translation unit that compiles
+// Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/read_size.hpp>
