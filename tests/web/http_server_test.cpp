@@ -917,9 +917,10 @@ class BusyHolders {
         renewed_ = std::chrono::steady_clock::now();
     }
 
-    // True when every holder has been busy from its start until now.
-    bool holding() {
-        if (std::chrono::steady_clock::now() - renewed_ >= 1s) {
+    // True when every holder has been busy from its start until now; `now` asks them all at
+    // once, else they are asked when a second has passed.
+    bool holding(bool now = false) {
+        if (now || std::chrono::steady_clock::now() - renewed_ >= 1s) {
             if (served_ == crowd_.size()) served_ = crowd_.exchange("st: x\r\n\r\n" + halfHeader);
             renewed_ = std::chrono::steady_clock::now();
         }
@@ -1012,14 +1013,15 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
             before.push_back(std::move(first));
             before.push_back(std::move(second));
         }
-        EXPECT_TRUE(holders.holding());
+        EXPECT_TRUE(holders.holding(true)) << "a busy connection was closed";
         EXPECT_EQ(firstServed, rounds) << firstRefused << " refused";
         EXPECT_EQ(firstLost, 0);
         EXPECT_EQ(secondLost, 0) << secondServed << " served, " << secondRefused << " refused";
         std::printf(
             "%s: first %d served, %d refused, %d lost; second %d served, %d refused, "
-            "%d lost\n",
-            c.name, firstServed, firstRefused, firstLost, secondServed, secondRefused, secondLost);
+            "%d lost; %d reset after the refusal\n",
+            c.name, firstServed, firstRefused, firstLost, secondServed, secondRefused, secondLost,
+            resetAfterRefusal);
     }
 }
 
