@@ -147,18 +147,40 @@ function ajax_create_request() {
   return req;
 }
 
-// How long a poll may go unanswered before it counts as failed, in ms. The server answers
-// the document from memory within milliseconds, over a weak wireless link within a second or
-// two, so 5 s leaves ordinary answers a wide margin; yet it stays short beside the 2 s
-// between polls, so that when the server or the link hangs (the process stopped, the
-// computer frozen, the network gone without a reset) the no-link text stands within some 7 s
-// of the last answer, instead of the status claiming live data for as long as the hang lasts.
-var pollTimeoutMs = 5000;
+// A poll's answer takes milliseconds from a server nearby and a second or two over a weak
+// wireless link; over a slower link, whose round trip is more than half the server's 5-s idle
+// time-out, every poll needs a new connection and its answer takes some 10 s. A poll counts as
+// overdue, and the no-link text stands, once it has gone unanswered for 1.5 times the usual
+// answer time (the median of the last five), at least 5 s and at most 15 s: so a hung server
+// or link (the process stopped, the computer frozen, the network gone without a reset) shows
+// within some 7 s of the last answer on a fast link, instead of the status claiming live data
+// for as long as the hang lasts, while a slow link that answers every time shows its data.
+var pollOverdueMinMs = 5000;
+var pollOverdueMaxMs = 15000;
+var answerTimes = [];
+
+// An overdue poll stays open up to this limit, and an answer that comes by then still counts;
+// only then is it given up on and aborted, and the next poll follows as after any failure.
+// Each poll starts after the previous one has ended, so no request ever waits behind another
+// to the same address.
+var pollTimeoutMs = 20000;
+
+function note_answer_time(ms) {
+  answerTimes.push(ms);
+  if (answerTimes.length > 5) answerTimes.shift();
+}
+
+function poll_overdue_ms() {
+  var sorted = answerTimes.slice().sort(function (a, b) {
+    return a - b;
+  });
+  var usual = sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
+  return Math.min(pollOverdueMaxMs, Math.max(pollOverdueMinMs, 1.5 * usual));
+}
 
 // Calls exactly one of the handlers: on_success with the body of a status 200 answer, or
 // on_failure for any other status, for a request that ends without an answer and for one
-// still unanswered after pollTimeoutMs. A request given up on is aborted, and an answer that
-// comes for it anyway is ignored.
+// still unanswered after pollTimeoutMs, which is aborted then.
 function ajax_async_get(on_success, on_failure) {
   var req = ajax_create_request();
   var done = false;
@@ -205,7 +227,18 @@ function req_done(body) {
 }
 
 function start_req() {
-  ajax_async_get(req_done, req_failed);
+  var sentAt = new Date().getTime();
+  var overdue = setTimeout(function () {
+    set_text("KorvelState", textNoLink);
+  }, poll_overdue_ms());
+  ajax_async_get(function (body) {
+    clearTimeout(overdue);
+    note_answer_time(new Date().getTime() - sentAt);
+    req_done(body);
+  }, function () {
+    clearTimeout(overdue);
+    req_failed();
+  });
 }
 
 function on_load() {

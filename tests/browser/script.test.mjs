@@ -40,16 +40,44 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
+  // The clock belongs to the browser context: one that a test stopped would stay stopped for
+  // the pages of the tests after it.
+  await page.clock.resume().catch(() => {});
   await page.close();
 });
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Opens the circle page; its timers run on a clock that the test moves on, unless `realClock`.
-async function openCircle({ initScript, realClock = false } = {}) {
+// That clock runs on by itself as well, unless `paused`.
+async function openCircle({ initScript, realClock = false, paused = false } = {}) {
   if (!realClock) await page.clock.install();
+  if (paused) await page.clock.pauseAt(Date.now() + 1000);
   if (initScript) await page.addInitScript(initScript);
   await page.goto(`${fixture.base}/tf`);
+}
+
+const pageNow = () => page.evaluate(() => Date.now());
+
+// Stops the page's clock where it is; from then on only the test moves it.
+async function pauseClock() {
+  await page.clock.pauseAt((await pageNow()) + 100);
+}
+
+// Moves the stopped clock of the page on to its time `t`.
+async function runClockTo(t) {
+  const ms = t - (await pageNow());
+  if (ms > 0) await page.clock.runFor(ms);
+}
+
+// Holds every poll from now on: the list that they are added to, for the test to answer them.
+function holdPolls() {
+  const held = [];
+  fixture.setAnswer((poll) => {
+    held.push(poll);
+    return { hold: true };
+  });
+  return held;
 }
 
 const text = (id) => page.evaluate((i) => document.getElementById(i).textContent, id);
@@ -80,6 +108,8 @@ async function answerWith(answer) {
 }
 
 const serve = (doc) => answerWith({ status: 200, body: JSON.stringify(doc) });
+
+const pageLog = () => page.evaluate(() => ({ polls: window.pollLog, texts: window.textLog }));
 
 async function colourAt(g, a, f) {
   const [px] = await pixels(page, [polar(g, a, f)]);
@@ -256,51 +286,117 @@ describe('page and status texts', () => {
     assert.equal(await text('Magn'), '', 'the last good document had no M');
   });
 
-  test('an unanswered poll fails at its time-out, the next goes 2 s later, its late answer is ignored', async () => {
+  test('an overdue poll shows the no-link text after 5 s and stays open; its late answer counts', async () => {
     await openCircle({ initScript: recordPollsAndTexts });
     await serve(JSON.parse(onlineDoc({ tfs: [60] })));
     const g = await circleGeometry(page);
-    let held = null;
-    const live = { status: 200, body: onlineDoc({ tfs: [60] }) };
-    fixture.setAnswer((poll) => {
-      if (held) return live;
-      held = poll;
-      return { hold: true };
-    });
-    await tickUntil(() => held !== null, 'the poll left unanswered');
-    const log = () => page.evaluate(() => ({ polls: window.pollLog, texts: window.textLog }));
-    const sent = (await log()).polls.at(-1).sentAt;
+    const held = holdPolls();
+    await tickUntil(() => held.length === 1, 'the poll left unanswered');
+    await pauseClock();
+    const { sentAt } = (await pageLog()).polls.at(-1);
 
-    // Well past any time-out of about 5 s, but short of the next poll's own.
-    await page.clock.runFor(6500);
-    const failedAt = (await log()).texts.find((t) => t.at >= sent && t.state === textNoLink)?.at;
-    assert.ok(failedAt !== undefined, 'the no-link text shows');
-    const waited = failedAt - sent;
-    assert.ok(waited >= 4000 && waited <= 6000, `after about 5 s: ${waited} ms`);
+    await runClockTo(sentAt + 4999);
+    assert.equal(await text('KorvelState'), '', 'not yet overdue');
+    await runClockTo(sentAt + 5000);
+    assert.equal(await text('KorvelState'), textNoLink, 'overdue after 5 s');
+    assert.ok(await lineNear(page, g, 60, 0.5), 'the drawing stays');
+    await runClockTo(sentAt + 19000);
+    const log = await pageLog();
+    assert.equal(log.polls.at(-1).sentAt, sentAt, 'no other poll while it is open');
+    assert.equal(log.polls.at(-1).end, null, 'still open after 19 s');
+    assert.equal(held.length, 1);
+
+    // The late answer turns the source offline, marks M and draws a line at 200.
+    held[0].release({ status: 200, body: onlineDoc({ KorvelOnline: false, Magn: true, tfs: [200] }) });
+    await eventually(async () => assert.equal((await pageLog()).polls.at(-1).end, 'load'));
+    assert.equal(await text('KorvelState'), textOffline);
+    assert.equal(await text('Magn'), 'M');
+    assert.ok(await lineNear(page, g, 200, 0.5), 'the late answer is drawn');
+    assert.ok(!(await lineNear(page, g, 60, 0.5)), 'in place of the line at 60');
+
+    const answeredAt = (await pageLog()).polls.at(-1).endedAt;
+    await runClockTo(answeredAt + 1999);
+    assert.equal((await pageLog()).polls.length, log.polls.length, 'no poll before 2 s');
+    await runClockTo(answeredAt + 2000);
+    const next = (await pageLog()).polls;
+    assert.equal(next.length, log.polls.length + 1);
+    assert.equal(next.at(-1).sentAt, answeredAt + 2000, 'the next poll 2 s after the late answer');
+    await eventually(() => assert.equal(held.length, 2));
+    held[1].release({ status: 200, body: onlineDoc() });
+    await expectText('KorvelState', '');
+  });
+
+  test('a poll unanswered for 20 s is aborted, the next one goes 2 s later and is answered', async () => {
+    await openCircle({ initScript: recordPollsAndTexts });
+    await serve(JSON.parse(onlineDoc({ tfs: [60] })));
+    const g = await circleGeometry(page);
+    const held = holdPolls();
+    await tickUntil(() => held.length === 1, 'the poll left unanswered');
+    await pauseClock();
+    const { sentAt } = (await pageLog()).polls.at(-1);
+
+    await runClockTo(sentAt + 19999);
+    assert.equal((await pageLog()).polls.at(-1).end, null, 'open until 20 s');
+    assert.equal(await text('KorvelState'), textNoLink);
+    await runClockTo(sentAt + 20000);
+    await eventually(async () => {
+      const last = (await pageLog()).polls.at(-1);
+      assert.deepEqual([last.sentAt, last.end, last.endedAt], [sentAt, 'abort', sentAt + 20000]);
+    });
     assert.equal(await text('KorvelState'), textNoLink);
     assert.ok(await lineNear(page, g, 60, 0.5), 'the drawing stays');
 
-    await tickUntil(() => fixture.state.polls.at(-1) !== held, 'the poll after the time-out');
-    const next = (await log()).polls.find((p) => p.sentAt > sent);
-    assert.equal(next.sentAt - failedAt, 2000, 'the next poll goes 2 s after the failure');
-    await expectText('KorvelState', '');
-
-    // The late answer would turn the source offline, mark M and draw a line at 200.
-    held.release({ status: 200, body: onlineDoc({ KorvelOnline: false, Magn: true, tfs: [200] }) });
-    await eventually(async () => {
-      const polls = (await log()).polls.filter((p) => p.sentAt === sent);
-      assert.equal(polls.length, 1);
-      assert.ok(polls[0].end !== null, 'the abandoned request has ended');
-    });
-    const { texts } = await log();
-    const since = texts.filter((t) => t.at >= sent);
-    assert.deepEqual(since.filter((t) => t.magn !== '' || t.state === textOffline), [], 'never M, never offline');
+    await runClockTo(sentAt + 21999);
+    assert.equal((await pageLog()).polls.at(-1).sentAt, sentAt, 'no poll before 2 s');
+    await runClockTo(sentAt + 22000);
+    assert.equal((await pageLog()).polls.at(-1).sentAt, sentAt + 22000, 'the next poll 2 s after the abort');
+    await eventually(() => assert.equal(held.length, 2), 8000, 50);
+    // An answer for the aborted poll, should one come, changes nothing.
+    held[0].release({ status: 200, body: onlineDoc({ KorvelOnline: false, Magn: true, tfs: [200] }) });
+    held[1].release({ status: 200, body: onlineDoc({ tfs: [90] }) });
+    await eventually(async () => assert.equal((await pageLog()).polls.at(-1).end, 'load'));
     assert.equal(await text('KorvelState'), '');
     assert.equal(await text('Magn'), '');
-    assert.ok(await lineNear(page, g, 60, 0.5), 'the line at 60 stays');
-    assert.ok(!(await lineNear(page, g, 200, 0.5)), 'no line at 200');
-    await answerWith(live);
+    assert.ok(await lineNear(page, g, 90, 0.5), 'the next answer is drawn');
+    assert.ok(!(await lineNear(page, g, 200, 0.5)), 'the aborted poll\'s answer is not');
   });
+
+  // How long the polls before took to be answered, in ms, and when the no-link text then
+  // shows for a poll left unanswered: 1.5 times the median of the last five answer times,
+  // at least 5 s and at most 15 s.
+  const overdueCases = [
+    { name: 'before any answer', answers: [], overdueMs: 5000 },
+    { name: 'after fast answers', answers: [50, 50, 50], overdueMs: 5000 },
+    { name: 'after answers of 4 s', answers: [4000, 4000], overdueMs: 6000 },
+    { name: 'after an answer of 8 s', answers: [8000], overdueMs: 12000 },
+    { name: 'after mostly slow answers', answers: [8000, 50, 8000], overdueMs: 12000 },
+    { name: 'after answers of 12 s', answers: [12000, 12000, 12000], overdueMs: 15000 },
+    { name: 'after one slow answer among fast ones', answers: [50, 50, 50, 50, 8000], overdueMs: 5000 },
+    { name: 'after slow answers older than the last five', answers: [8000, 8000, 8000, 50, 50, 50], overdueMs: 5000 },
+  ];
+  for (const c of overdueCases) {
+    test(`the no-link text for an unanswered poll ${c.name} after ${c.overdueMs / 1000} s`, async () => {
+      const held = holdPolls();
+      await openCircle({ initScript: recordPollsAndTexts, paused: true });
+      const answer = { status: 200, body: onlineDoc() };
+      for (let i = 0; i <= c.answers.length; i++) {
+        await eventually(() => assert.equal(held.length, i + 1), 8000, 50);
+        const { sentAt } = (await pageLog()).polls[i];
+        if (i === c.answers.length) {
+          await runClockTo(sentAt + 16000);
+          const shown = (await pageLog()).texts.find((t) => t.at >= sentAt && t.state === textNoLink);
+          assert.equal(shown?.at - sentAt, c.overdueMs);
+          held[i].release(answer);
+          break;
+        }
+        await runClockTo(sentAt + c.answers[i]);
+        held[i].release(answer);
+        await eventually(async () => assert.equal((await pageLog()).polls[i].end, 'load'), 8000, 50);
+        assert.equal((await pageLog()).polls[i].endedAt, sentAt + c.answers[i]);
+        await runClockTo(sentAt + c.answers[i] + 2000);
+      }
+    });
+  }
 
   test('one poll at a time, the next one 2 s after each answer', async () => {
     const polls = fixture.state.polls;
