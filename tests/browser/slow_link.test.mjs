@@ -102,7 +102,8 @@ describe('the circle page behind a slow link', () => {
     const fraction = noLink / samples;
     const figures = `${answers.length} answers (${firstHalf} in the first half), ` +
       `${last.draws - start.draws} draws, the no-link text in ${noLink} of ${samples} samples (${fraction.toFixed(2)})`;
-    console.log(`round trip 3.3 s, ${windowMs / 1000} s: ${figures}`);
+    const texts = (await page.evaluate(() => window.stateLog)).map((e) => [e.at - start.now, e.text]);
+    console.log(`round trip 3.3 s, ${windowMs / 1000} s: ${figures}; answers at ${JSON.stringify(last.answers.map((t) => t - start.now))}, status texts ${JSON.stringify(texts)}`);
     assert.ok(answers.length >= 3, `answers keep coming: ${figures}`);
     assert.ok(firstHalf >= 1 && answers.length - firstHalf >= 1, `in both halves of the time: ${figures}`);
     assert.ok(last.draws - start.draws >= answers.length, `each answer drawn: ${figures}`);
