@@ -163,12 +163,15 @@ TEST(PhoneLayoutTemplateTest, HeadsSetTheViewportToTheDeviceWidth) {
         EXPECT_EQ(viewportContent(label(name, 0)), "width=device-width, initial-scale=1") << name;
 }
 
-// On a narrow screen the table's text is smaller and a long value breaks inside its cell; what
-// is still too wide scrolls sideways inside the table's span instead of widening the page.
+// Below 720 px the table's text shrinks with the window (36 px at 720 px, never under 12 px),
+// so that the headings fit side by side, and at every width a long value breaks anywhere inside
+// its cell; what is still too wide scrolls sideways inside the table's span instead of widening
+// the page.
 TEST(PhoneLayoutTemplateTest, ParameterTableFitsANarrowScreen) {
     const auto table = label("PRIEMPG", 1);
-    EXPECT_NE(table.find("@media (max-width: 480px) { table { font-size: 20px; } }"), table.npos);
-    EXPECT_NE(table.find("@media (max-width: 900px) { td { overflow-wrap: anywhere; } }"),
+    EXPECT_NE(table.find("@media (max-width: 720px) { table { font-size: 5vw; } }"), table.npos);
+    EXPECT_NE(table.find("@media (max-width: 240px) { table { font-size: 12px; } }"), table.npos);
+    EXPECT_NE(table.find("td:nth-child(3) { word-break: break-word; overflow-wrap: anywhere; }"),
               table.npos);
     EXPECT_NE(table.find(R"(<span style="position: absolute; top: 0px; left: 0px; width: 100%; )"
                          R"(overflow-x: auto;">)"),
