@@ -1,8 +1,8 @@
-// The parameter table and the information page of the real KorvelHTTP on a phone, upright
-// and turned, and on a desktop: laid out at the device width, text large enough to read,
-// nothing wider than the window (a long value breaks inside its cell, and a table too wide
-// still scrolls sideways inside its own area only), and links large and apart enough to tap. KORVEL_SCREENSHOTS names a folder that then gets
-// a screenshot of every page and view.
+// The parameter table and the information page of the real KorvelHTTP on phones from 320 px
+// wide, upright and turned, and on a desktop: laid out at the device width, text large enough
+// to read, nothing wider than the window (a long value breaks inside its cell, and a table too
+// wide still scrolls sideways inside its own area only), and links large and apart enough to
+// tap. KORVEL_SCREENSHOTS names a folder that then gets a screenshot of every page and view.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -12,17 +12,27 @@ import { after, before, describe, test } from 'node:test';
 import { eventually, startBrowser } from './lib/browser.mjs';
 import { freePort, startKorvel, startSender, witsFrame } from './lib/korvel_process.mjs';
 
-// A value far too long for a phone's width, and one empty value.
+// A full table of 20 rows: a number far too long for a phone's width, a text without spaces
+// too long even for a desktop's, one empty value and short values of the other codes.
 const longValue = '1234567890123456789012345';
+const longText = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQR';
+const shortValues = [10, 11, 12, 13, 14, 15, 16, 23, 24, 26, 27, 32, 36, 37, 38]
+  .map((code, i) => `2210KORVEL:9|${code}|x|${(3.25 * i).toFixed(2)}|`);
 const frames = witsFrame([
   '2210KORVEL:9|5|x|12.5|',
   '2210KORVEL:8|6|x|187.3|',
   '2210KORVEL:9|4|x|+120|',
   `2210KORVEL:7|29|x|${longValue}|`,
+  ...shortValues,
+  `2210KORVEL:9|7|x|${longText}|`,
   '2210KORVEL:9|0|x||',
 ]);
+const tableRows = 20;
 
 const views = [
+  { name: 'small-portrait', width: 320, height: 568, phone: true },
+  { name: 'android-portrait', width: 360, height: 740, phone: true },
+  { name: 'small-landscape', width: 568, height: 320, phone: true },
   { name: 'portrait', width: 390, height: 844, phone: true },
   { name: 'landscape', width: 844, height: 390, phone: true },
   { name: 'desktop', width: 1280, height: 800, phone: false },
@@ -52,7 +62,8 @@ after(async () => {
 // Everything about a page's layout in one step (the table page reloads itself every 2 s):
 // the layout width and scale, the font size of every element with text of its own, the
 // elements that reach past the window (the table's scroll area and what is inside it apart),
-// and the links with their boxes and whether each is the element hit at its own centre.
+// the table's cells with their boxes and the number of lines their text takes, and the links
+// with their boxes and whether each is the element hit at its own centre.
 function measure(page) {
   return eventually(() =>
     page.evaluate(() => {
@@ -76,16 +87,25 @@ function measure(page) {
           scrollWidth: scroller.scrollWidth,
           ...box(scroller),
         },
-        cells: [...document.querySelectorAll('td, th')].map((el) => ({
-          text: el.textContent, clientWidth: el.clientWidth, scrollWidth: el.scrollWidth, height: el.clientHeight,
-        })),
-        // Each link scrolled into view; its top and bottom also in page coordinates.
+        cells: [...document.querySelectorAll('td, th')].map((el) => {
+          const text = document.createRange();
+          text.selectNodeContents(el);
+          const lines = new Set([...text.getClientRects()].map((r) => Math.round(r.top))).size;
+          return { tag: el.tagName, text: el.textContent, clientWidth: el.clientWidth, scrollWidth: el.scrollWidth,
+            height: el.clientHeight, left: box(el).left, right: box(el).right, lines };
+        }),
+        // Each link scrolled into view; its top and bottom also in page coordinates. A link that
+        // wraps is hit at the centre of each of its lines (the centre of its whole box may lie
+        // beyond the end of a short last line).
         links: [...document.querySelectorAll('a')].filter((a) => a.textContent.trim() !== '').map((a) => {
           a.scrollIntoView({ block: 'center', inline: 'nearest' });
           const b = box(a);
-          const hit = document.elementFromPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+          const hit = [...a.getClientRects()].every((r) => {
+            const el = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            return el === a || a.contains(el);
+          });
           return { href: a.getAttribute('href'), text: a.textContent, ...b, pageTop: b.top + window.scrollY,
-            pageBottom: b.bottom + window.scrollY, hit: hit === a || a.contains(hit) };
+            pageBottom: b.bottom + window.scrollY, hit };
         }),
       };
     }));
@@ -127,9 +147,10 @@ describe('the pages on a phone and on a desktop', () => {
       }
 
       test('the parameter table: readable, in the window, a long value whole in its cell', async () => {
-        await open('priem');
+        await open(`priem?s=${tableRows}`);
         const m = await eventually(async () => {
           const got = await measure(page);
+          assert.equal(got.cells.filter((c) => c.tag === 'TD').length, 4 * tableRows, 'all rows are listed');
           assert.ok(got.cells.some((c) => c.text === longValue), 'the long value is listed');
           return got;
         }, 10000);
@@ -138,13 +159,22 @@ describe('the pages on a phone and on a desktop', () => {
         assertFitsTheWindow(m, v, where);
         assert.ok(m.scroller.left >= 0 && m.scroller.right <= v.width + 0.5, `${where}: the table area is in the window`);
         assert.ok(['auto', 'scroll'].includes(m.scroller.overflowX), `${where}: the table area scrolls sideways`);
-        for (const c of m.cells) assert.ok(c.scrollWidth <= c.clientWidth, `${where}: cell ${JSON.stringify(c)} shows all its text`);
-        // The page reloads every 2 s and a reload scrolls the area back: on a phone a long value
-        // breaks inside its cell, so that the whole table fits and needs no scrolling.
+        const rightmost = Math.max(...m.cells.map((c) => c.right));
+        for (const c of m.cells) {
+          const cell = `${where}: cell ${JSON.stringify(c)} (rightmost edge ${rightmost} px)`;
+          assert.ok(c.scrollWidth <= c.clientWidth, `${cell} shows all its text`);
+          assert.ok(c.left >= -0.5 && c.right <= v.width + 0.5, `${cell} is in the window`);
+        }
+        // The page reloads every 2 s and a reload scrolls the area back: a long value breaks
+        // inside its cell, so that the whole table fits and needs no scrolling.
         assert.equal(m.scroller.scrollWidth, m.scroller.clientWidth, `${where}: the table fits`);
-        const long = m.cells.find((c) => c.text === longValue);
-        if (v.phone) assert.ok(long.height > m.cells.find((c) => c.text === '12.5').height * 1.5, `${where}: the long value breaks`);
-        else assert.ok(m.fonts.filter((f) => f.tag === 'TD').every((f) => f.size === 36), `${where}: the cells in 36 px`);
+        const lines = (text) => m.cells.find((c) => c.text === text).lines;
+        assert.ok(lines(longText) > 1, `${where}: the long text breaks`);
+        if (v.phone) assert.ok(lines(longValue) > 1, `${where}: the long value breaks`);
+        // Headings, times, names, marks and short values keep to one line each.
+        for (const c of m.cells.filter((c) => c.text !== longText && c.text !== longValue))
+          assert.equal(c.lines, 1, `${where}: cell ${JSON.stringify(c)} on one line`);
+        if (!v.phone) assert.ok(m.fonts.filter((f) => ['TD', 'TH'].includes(f.tag)).every((f) => f.size === 36), `${where}: the cells in 36 px`);
         // Scrolled to its end the table area shows the last column whole, in the window.
         const end = await eventually(() => page.evaluate(() => {
           const scroller = document.querySelector('table').closest('span');
