@@ -13,6 +13,9 @@ namespace {
 const char* const desktopAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/120.0.0.0 Safari/537.36";
+const char* const phoneAgent =
+    "Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/120.0.0.0 Mobile Safari/537.36";
 
 CurInfo busyInfo() {
     CurInfo info = test::defaultInfo();
@@ -61,10 +64,31 @@ void BM_toolfaceJson(benchmark::State& state) {
 }
 BENCHMARK(BM_toolfaceJson);
 
+// The search alone, as for a User-Agent not seen lately.
 void BM_mobileAgentDesktop(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(desktopAgent));
 }
 BENCHMARK(BM_mobileAgentDesktop);
+
+void BM_mobileAgentPhone(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(phoneAgent));
+}
+BENCHMARK(BM_mobileAgentPhone);
+
+// The whole test of a request, as a browser asks for the page again and again.
+void BM_isMobileBrowserDesktopAgain(benchmark::State& state) {
+    HttpRequestView request;
+    request.headers = {{"Host", "127.0.0.1"}, {"User-Agent", desktopAgent}};
+    for (auto _ : state) benchmark::DoNotOptimize(isMobileBrowser(request));
+}
+BENCHMARK(BM_isMobileBrowserDesktopAgain)->Threads(1)->Threads(4);
+
+void BM_isMobileBrowserPhoneAgain(benchmark::State& state) {
+    HttpRequestView request;
+    request.headers = {{"Host", "127.0.0.1"}, {"User-Agent", phoneAgent}};
+    for (auto _ : state) benchmark::DoNotOptimize(isMobileBrowser(request));
+}
+BENCHMARK(BM_isMobileBrowserPhoneAgain);
 
 // The most work for the pattern: from every " iPhone" the search runs to the end.
 void BM_mobileAgentIPhones8KiB(benchmark::State& state) {

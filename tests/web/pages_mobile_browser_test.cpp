@@ -1,10 +1,14 @@
-// The mobile-browser test: one table of User-Agent cases and one of expressions that both
-// builds run; on POSIX systems each case is also checked against the system's regcomp and
-// regexec with the same flags.
+// The mobile-browser test: tables of User-Agent cases (one of them a file of real ones) and
+// one of expressions that both builds run; on POSIX systems each case is also checked against
+// the system's regcomp and regexec with the same flags, and so are many texts made of the
+// pattern's pieces.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "web/pages/mobile_browser.hpp"
 #include "web/pages/pages.hpp"
@@ -272,7 +276,168 @@ TEST(MobileBrowserTest, LongHeaderValues) {
     EXPECT_FALSE(matchesMobileAgent(iPhones));
     EXPECT_TRUE(matchesMobileAgent(iPhones + "Mobile"));
     EXPECT_TRUE(matchesMobileAgent(iPhones + "\nMobile"));
+    // twice the header limit is still far from the number of steps after which Boost gives up
+    std::string twice = iPhones;
+    while (twice.size() < 16 * 1024) twice += " iPhone";
+    EXPECT_NO_THROW(EXPECT_FALSE(matchesMobileAgent(twice)));
 }
+
+TEST(MobileAgentPatternTest, AlternativesAreTheTextsBetweenBars) {
+    // no group and no bracket expression holding a "|": the top-level alternatives are the
+    // texts between the "|"
+    EXPECT_EQ(mobileAgentPattern.find_first_of("()"), std::string_view::npos);
+    for (std::size_t open = mobileAgentPattern.find('['); open != std::string_view::npos;
+         open = mobileAgentPattern.find('[', open + 1)) {
+        const std::size_t close = mobileAgentPattern.find(']', open + 2);
+        EXPECT_EQ(mobileAgentPattern.substr(open, close - open).find('|'), std::string_view::npos);
+    }
+}
+
+// Real User-Agent headers with their answers (tests/web/data/user_agents.tsv).
+struct RealAgent {
+    std::string what;
+    std::string agent;
+    bool mobile;
+};
+
+std::vector<RealAgent> readRealAgents() {
+    const std::string path = std::string(KORVEL_TEST_DATA_DIR) + "/user_agents.tsv";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<RealAgent> agents;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) throw std::runtime_error("not three columns: " + line);
+        const std::string answer = line.substr(0, tab1);
+        if (answer != "mobile" && answer != "desktop")
+            throw std::runtime_error("neither mobile nor desktop: " + line);
+        agents.push_back(
+            {line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1), answer == "mobile"});
+    }
+    return agents;
+}
+
+TEST(MobileAgentTableTest, RealUserAgentsGetTheirKnownAnswers) {
+    const std::vector<RealAgent> agents = readRealAgents();
+    ASSERT_EQ(agents.size(), 60u);
+    int mobiles = 0;
+    for (const auto& a : agents) {
+        SCOPED_TRACE(a.what);
+        EXPECT_EQ(matchesMobileAgent(a.agent), a.mobile);
+#ifndef _WIN32
+        EXPECT_EQ(regexecFinds(std::string(mobileAgentPattern), a.agent), a.mobile) << "regexec";
+#endif
+        HttpRequestView request;
+        request.headers = {{"User-Agent", a.agent}};
+        EXPECT_EQ(isMobileBrowser(request), a.mobile);
+        EXPECT_EQ(isMobileBrowser(request), a.mobile) << "asked again";
+        mobiles += a.mobile;
+    }
+    EXPECT_GT(mobiles, 20);
+    EXPECT_GT(agents.size() - mobiles, 20u);
+}
+
+// The answers of recent User-Agents are kept: many more than are kept, asked over and over in
+// turn, agents that differ only in their last byte, and agents too long to be kept.
+TEST(MobileBrowserTest, RecentAnswersStayTheSearchsAnswers) {
+    std::vector<std::pair<std::string, bool>> agents;
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        agents.push_back({"Mozilla/5.0 (X11; Linux) x" + n + "iPad", true});
+        agents.push_back({"Mozilla/5.0 (X11; Linux) w" + n + "iPad", true});
+        agents.push_back({"Mozilla/5.0 (X11; Linux) " + n + "wiPad", false});
+        agents.push_back({"Mozilla/5.0 (X11; Linux) " + n + "Mobil", false});
+        agents.push_back({"Mozilla/5.0 (X11; Linux) " + n + "Mobile", true});
+    }
+    const std::string filler(600, 'x');
+    agents.push_back({filler + " iPad", true});
+    agents.push_back({filler + "wiPad", false});
+    agents.push_back({std::string("curl/8\0Android", 14), true});
+    agents.push_back({"curl/8", false});
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [agent, mobile] : agents) {
+            HttpRequestView request;
+            request.headers = {{"User-Agent", agent}};
+            EXPECT_EQ(isMobileBrowser(request), mobile) << agent << " in round " << round;
+        }
+        // one agent asked again and again while the others come and go
+        for (const auto& [agent, mobile] : agents) {
+            HttpRequestView request;
+            request.headers = {{"User-Agent", agent}};
+            ASSERT_EQ(isMobileBrowser(request), mobile) << agent;
+            request.headers = {{"User-Agent", agents[0].first}};
+            ASSERT_TRUE(isMobileBrowser(request));
+        }
+    }
+}
+
+#ifndef _WIN32
+// Texts made of the pattern's words, pieces of them, the bytes around them that decide the
+// "[^\w]" alternatives, newlines and NUL bytes, in many orders: the search of the alternatives
+// one by one finds a match exactly where regexec finds one for the whole pattern.
+TEST(MobileAgentTest, AlternativesOneByOneAnswerAsRegexecDoesForTheWholePattern) {
+    const std::vector<std::string> pieces = {"iPhone",
+                                             "Mobile",
+                                             "Mobil",
+                                             "iPad",
+                                             "iPod",
+                                             "BB10",
+                                             "S60",
+                                             "MIDP",
+                                             "CLDC",
+                                             "Bada",
+                                             "SYB-",
+                                             "7",
+                                             "Android",
+                                             "android",
+                                             "WCE",
+                                             ";",
+                                             "J2ME",
+                                             "/",
+                                             "Java",
+                                             "Windows",
+                                             " ",
+                                             "CE",
+                                             "Phone",
+                                             "palm",
+                                             "Palm",
+                                             "w",
+                                             "W",
+                                             "\\",
+                                             "x",
+                                             "\n",
+                                             "\r",
+                                             "\t",
+                                             std::string(1, '\0'),
+                                             "\xC3",
+                                             "rim tablet os",
+                                             "Series",
+                                             "60",
+                                             "40",
+                                             "webOS",
+                                             "BREW",
+                                             "hpwOS",
+                                             "Maemo",
+                                             "MeeGo"};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::size_t> count(1, 8);
+    std::uniform_int_distribution<std::size_t> which(0, pieces.size() - 1);
+    const std::string pattern(mobileAgentPattern);
+    int mobiles = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (std::size_t n = count(random); n > 0; --n) text += pieces[which(random)];
+        const bool expected = regexecFinds(pattern, text);
+        ASSERT_EQ(matchesMobileAgent(text), expected) << "\"" << text << "\"";
+        mobiles += expected;
+    }
+    EXPECT_GT(mobiles, 2000);
+    EXPECT_LT(mobiles, 18000);
+}
+#endif
 
 }  // namespace
 }  // namespace korvel

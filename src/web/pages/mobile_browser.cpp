@@ -1,6 +1,12 @@
 #include "web/pages/mobile_browser.hpp"
 
+#include <array>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ascii.hpp"
 #include "web/pages/pages.hpp"
@@ -15,9 +21,79 @@ const std::string_view mobileAgentPattern =
     R"([^\w]iPhone.*Mobile|[^\w]iPod|[^\w]iPad|MeeGo|Maemo|J2ME/|[^\w]MIDP[^\w]|)"
     R"([^\w]CLDC[^\w]|Java|webOS|hpwOS|[^\w]Bada[^\w]|BREW)";
 
+namespace {
+
+using Alternatives = std::vector<std::unique_ptr<const PosixExtendedRegex>>;
+
+// The pattern's top-level alternatives, each compiled on its own. A search for an alternation
+// anywhere in a text finds a match exactly when one of its alternatives does. Searched as a
+// whole, the pattern may begin at any byte (its "[^\w]" alternatives take nearly all), so
+// Boost tries every alternative at every byte; searched one by one, most alternatives begin
+// with a letter, and Boost skips to the bytes where that letter stands. The pattern holds no
+// group and no "|" inside a bracket expression: its top-level alternatives are the texts
+// between its "|".
+//
+// No User-Agent within the HTTP server's 8-KiB header limit brings Boost near the number of
+// steps after which it gives up (posix_regex.cpp). The costliest alternative is
+// "[^\w]iPhone.*Mobile" on " iPhone" over and over, as from each of them ".*" runs to the end
+// of the line and back: on its own, it gives up on a line of about 37 KB (the whole pattern,
+// with its 362 bytes allowing far more steps, near 1.5 MB), and a line of 8 KiB takes about a
+// twentieth of the steps allowed.
+Alternatives compileAlternatives() {
+    Alternatives alternatives;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = mobileAgentPattern.find('|', begin);
+        alternatives.push_back(std::make_unique<const PosixExtendedRegex>(
+            mobileAgentPattern.substr(begin, end - begin)));
+        if (end == std::string_view::npos) return alternatives;
+        begin = end + 1;
+    }
+}
+
+// The answers for the last few User-Agents: a browser sends the same one with every request,
+// and looking it up here costs far less than the search (tens of microseconds for a desktop
+// browser, which none of the alternatives matches). Longer values than a browser's are not
+// kept, so the cache stays small; the lock is held only to compare and to swap in an entry.
+class RecentAgents {
+  public:
+    static constexpr std::size_t longestKept = 512;
+
+    std::optional<bool> find(std::string_view agent) const {
+        const std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.kept && e.agent == agent) return e.mobile;
+        return std::nullopt;
+    }
+
+    void keep(std::string_view agent, bool mobile) {
+        if (agent.size() > longestKept) return;
+        Entry entry{std::string(agent), mobile, true};
+        {
+            const std::lock_guard lock(mutex_);
+            std::swap(entries_[next_], entry);
+            next_ = (next_ + 1) % entries_.size();
+        }
+        // the entry it replaced is freed here, outside the lock
+    }
+
+  private:
+    struct Entry {
+        std::string agent;
+        bool mobile = false;
+        bool kept = false;
+    };
+    mutable std::mutex mutex_;
+    std::array<Entry, 8> entries_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
 bool matchesMobileAgent(std::string_view bytes) {
-    static const PosixExtendedRegex mobileAgentRegex(mobileAgentPattern);
-    return mobileAgentRegex.foundIn(bytes);
+    static const Alternatives mobileAgentRegex = compileAlternatives();
+    for (const auto& alternative : mobileAgentRegex)
+        if (alternative->foundIn(bytes)) return true;
+    return false;
 }
 
 bool isMobileBrowser(const HttpRequestView& request) {
@@ -30,7 +106,11 @@ bool isMobileBrowser(const HttpRequestView& request) {
     }
     // A client that does not say what it is counts as a mobile browser.
     if (!found) return true;
-    return matchesMobileAgent(joined);
+    static RecentAgents recent;
+    if (const std::optional<bool> known = recent.find(joined)) return *known;
+    const bool mobile = matchesMobileAgent(joined);
+    recent.keep(joined, mobile);
+    return mobile;
 }
 
 }  // namespace korvel

@@ -10,8 +10,8 @@ namespace korvel {
 // syntax defines it (inside a bracket expression a backslash is an ordinary character).
 extern const std::string_view mobileAgentPattern;
 
-// True when the pattern matches anywhere in `bytes`. The compiled pattern is built once, on
-// first use, and shared by all threads.
+// True when the pattern matches anywhere in `bytes`: a search of each of its top-level
+// alternatives, each compiled once, on first use, and shared by all threads.
 bool matchesMobileAgent(std::string_view bytes);
 
 }  // namespace korvel

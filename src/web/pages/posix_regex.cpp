@@ -55,7 +55,10 @@ bool PosixExtendedRegex::foundIn(std::string_view bytes) const {
     // The source holds no newline, and "." and non-matching lists match none, so a match lies
     // within one line: the text is searched line by line, which gives "^" and "$" their
     // newline-sensitive meaning too. Boost's matcher keeps its backtracking states on the
-    // heap, not on the stack, so a long line needs no deep stack.
+    // heap, not on the stack, so a long line needs no deep stack. It gives up with
+    // std::runtime_error once the search of a line has taken more steps than the greater of
+    // S * S * N and the lesser of N * N and 100,000,000, for an expression of S bytes and a
+    // line of N bytes.
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = bytes.find_first_of(std::string_view("\n\0", 2), start);

@@ -20,7 +20,8 @@ class PosixExtendedRegex {
 
     // True when the expression matches anywhere in `bytes`. A NUL byte ends a stretch of text
     // as it ends the text for regexec, and the search goes on after it. Safe to call from
-    // several threads at once.
+    // several threads at once. Raises std::runtime_error when the search of one line needs
+    // more steps than Boost allows for its length (see posix_regex.cpp).
     bool foundIn(std::string_view bytes) const;
 
   private:
