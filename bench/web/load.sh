@@ -5,6 +5,9 @@
 #    a fixed answer of the same size, no parsing), the bound of the server's model, and nginx
 #    serving static files of the same sizes (target: at least 0.8 x nginx's requests per
 #    second); each route's ratio to both;
+#  - wrk on "/" without a User-Agent (as above), with a desktop browser's and with a phone's,
+#    one after the other, and each one's ratio to "/" without (target for the desktop browser:
+#    at least 0.95);
 #  - resident memory and thread count idle and with 200 idle keep-alive connections, and the
 #    time until the thread count is back to idle after they fall silent (target: 6 s);
 #  - a slow-headers attack of slowhttptest with 500 connections for 30 s while a normal
@@ -84,9 +87,9 @@ for _ in $(seq 50); do
 done
 
 # Requests per second and p99 latency in ms from wrk's output.
-wrk_run() {  # wrk_run URL -> "RPS P99MS"
+wrk_run() {  # wrk_run URL [wrk options] -> "RPS P99MS"
   local out
-  out=$(wrk -t2 -c50 -d"$duration" --latency "$1")
+  out=$(wrk -t2 -c50 -d"$duration" --latency "$@")
   awk '
     /Requests\/sec:/ { rps = $2 }
     $1 == "99%" {
@@ -111,6 +114,24 @@ for r in "${routes[@]}"; do
   met=$(awk -v x="$ratio" 'BEGIN { print (x >= 0.8 ? "met" : "MISSED") }')
   printf '%-15s %7s %12.0f %8.2fms %12.0f %8.2fms %12.0f %8.2fms %8s %8s %s\n' "$r" "${size[$r]}" \
     "$k_rps" "$k_p99" "$b_rps" "$b_p99" "$n_rps" "$n_p99" "$to_bare" "$ratio" "$met"
+done
+
+# "/" by User-Agent: the big-digit page looks for a mobile browser in it, which a request
+# without one skips.
+desktop_agent='Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36'
+phone_agent='Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36'
+echo
+echo "== wrk on \"/\" by User-Agent"
+printf '%-15s %12s %10s %8s %s\n' user-agent korvel_req/s korvel_p99 to_none target
+read -r none_rps none_p99 < <(wrk_run "$korvel/")
+printf '%-15s %12.0f %8.2fms %8s\n' none "$none_rps" "$none_p99" 1.00
+for kind in desktop phone; do
+  agent_var=${kind}_agent
+  read -r a_rps a_p99 < <(wrk_run "$korvel/" -H "User-Agent: ${!agent_var}")
+  ratio=$(awk -v a="$a_rps" -v b="$none_rps" 'BEGIN { printf "%.2f", a / b }')
+  met=""
+  [ "$kind" = desktop ] && met=$(awk -v x="$ratio" 'BEGIN { print (x >= 0.95 ? "met" : "MISSED") }')
+  printf '%-15s %12.0f %8.2fms %8s %s\n' "$kind" "$a_rps" "$a_p99" "$ratio" "$met"
 done
 [ "${WRK_ONLY:-0}" = 1 ] && exit 0
 
