@@ -36,9 +36,9 @@ using Alternatives = std::vector<std::unique_ptr<const PosixExtendedRegex>>;
 // No User-Agent within the HTTP server's 8-KiB header limit brings Boost near the number of
 // steps after which it gives up (posix_regex.cpp). The costliest alternative is
 // "[^\w]iPhone.*Mobile" on " iPhone" over and over, as from each of them ".*" runs to the end
-// of the line and back: on its own, it gives up on a line of about 37 KB (the whole pattern,
-// with its 362 bytes allowing far more steps, near 1.5 MB), and a line of 8 KiB takes about a
-// twentieth of the steps allowed.
+// of the line and back: on its own, it gives up on a line of about 37 KB, in 32-bit and
+// 64-bit builds alike (the whole pattern, its 362 bytes allowing far more steps, gave up near
+// 1.5 MB in a 64-bit build), and a line of 8 KiB takes about a twentieth of the steps allowed.
 Alternatives compileAlternatives() {
     Alternatives alternatives;
     for (std::size_t begin = 0;;) {
