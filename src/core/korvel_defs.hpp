@@ -69,7 +69,8 @@ struct CurInfo {
     bool operator==(const CurInfo&) const = default;
 };
 
-// The zone in force now; raises std::runtime_error when the platform cannot give it.
+// The zone in force now; raises std::system_error when the platform cannot give it (on
+// Windows the WinApiError "FileTimeToLocalFileTime").
 TimeZone currentTimeZone();
 
 // The default record with the zone in force at this instant.

@@ -22,7 +22,9 @@ std::string_view toContentType(ContentKind kind);
 // The body: the held bytes unchanged.
 std::string_view toMessage(const HTMLContent& content);
 
-// Every answer goes out with this status.
+// Every answer that a route builds goes out with this status. The server's own answers to a
+// request that it cannot serve (malformed, too large, failed) and its refusal of a connection
+// past the caps carry their error status instead (web/http_server.cpp).
 inline constexpr unsigned answerStatus = 200;
 
 }  // namespace korvel

@@ -38,7 +38,8 @@ std::string loadHTML(const std::string& name);
 std::string loadJScript(const std::string& name);
 
 // The forest of the RT_HTML resource `name`.
-// Nothing in the program calls it: the server splits its templates once at start-up.
+// Nothing in the program calls it: the server loads its templates once at start-up and splits
+// each once, at its first use (web/server_values.hpp).
 TemplateForest loadAndParseHTML(const std::string& name);
 
 // A copy of all the bytes of a resource whose type is given by name.
