@@ -6,6 +6,9 @@
 //     or its POSIX stand-in              std::system_error whose   "FindResource", "LoadImage",
 //                                        what() begins with the    "CreateWindowEx",
 //                                        Windows call's name       "GetCurrentDirectory" ...
+//   another copy took the single-        WindowMarkTaken, a        "CreateWindowEx", in the
+//     instance mark at the same instant  WinApiError of its own    POSIX layer's window
+//                                                                  ("shell/tray_icon.hpp")
 //   another system or socket call that   std::system_error with    setsockopt, opening the
 //     failed                             the code it gives         listening port, threads
 //   a socket call that the HTTP stream   asio's error_code, as     each receive and send, a

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/system_error.hpp"
 #include "core/terminator.hpp"
 #include "shell/shell_notify_icon.hpp"
 #include "shell/window_messages.hpp"
@@ -25,8 +26,10 @@ inline constexpr std::uint32_t trayBalloonTimeOut = 10000;
 // Raised by the window's creation when another copy took the single-instance mark after the
 // program looked for it: two copies started at the same instant, and this one came second.
 // Only the POSIX layer can see this; on Windows the order of the start-up decides.
-struct WindowMarkTaken : std::runtime_error {
-    WindowMarkTaken() : std::runtime_error("CreateWindowEx: another copy runs") {}
+struct WindowMarkTaken : WinApiError {
+    WindowMarkTaken()
+        : WinApiError("CreateWindowEx", std::make_error_code(std::errc::address_in_use),
+                      "CreateWindowEx: another copy runs") {}
 };
 
 // What the window procedure needs, bound to the hidden window when it is created.
