@@ -34,6 +34,9 @@ class TrayIconTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(tray().result.has_value());
         wnd_ = tray().result->wnd;
+        // Every case starts before the web server's step, whatever the cases before it added
+        // to the window's record.
+        terminatorAddInitStep(tray().td, -terminatorGetInitStep(tray().td));
         test::sentRecords.clear();
         test::openedAddresses.clear();
     }
