@@ -69,11 +69,16 @@ TEST(ReaderFramesTest, OneFrameInOneReceive) {
 TEST(ReaderFramesTest, FrameOverTwoReceivesUpdatesOnlyAfterTheSecond) {
     Connected c;
     const std::string f = frame({"0110split", "2210KORVEL:8|5|x|1.5|"});
-    ASSERT_TRUE(c.sender.send(f.substr(0, 12)));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(c.run.info(), c.afterConnect) << "the holder was replaced after a partial frame";
+    // A whole frame ahead of the first piece, in the same segment and so in the same receive:
+    // its update shows that the piece behind it has been taken too, and what that update holds
+    // shows that the piece was only carried over.
+    ASSERT_TRUE(c.sender.send(frame({"072377"}) + f.substr(0, 12)));
+    ASSERT_TRUE(c.run.waitInfo([](const CurInfo& i) { return i.otklDelta == "77"; }, patience));
+    const auto afterPiece = c.run.info();
+    EXPECT_EQ(afterPiece->zaboy, c.afterConnect->zaboy) << "a partial frame was folded in";
+    EXPECT_EQ(afterPiece->zen, c.afterConnect->zen) << "a partial frame was folded in";
     ASSERT_TRUE(c.sender.send(f.substr(12)));
-    ASSERT_TRUE(c.run.waitReplaced(c.afterConnect, patience));
+    ASSERT_TRUE(c.run.waitReplaced(afterPiece, patience));
     EXPECT_EQ(c.run.info()->zaboy, "split");
     EXPECT_EQ(c.run.info()->zen.v, "1.5");
     EXPECT_TRUE(c.run.info()->srcIsOnline);
@@ -213,7 +218,14 @@ TEST(ReaderFramesTest, TerminationWhileConnectedEndsAtTheNextReceive) {
     ASSERT_TRUE(c.sender.send(frame({"0110first"})));
     ASSERT_TRUE(c.run.waitInfo([](const CurInfo& i) { return i.zaboy == "first"; }, patience));
     c.run.terminate();
-    std::this_thread::sleep_for(300ms);
+    // A second thread, terminated too, whose link cannot be made: it sees the flag after its
+    // first 2-s reconnect wait. Once it has ended, a thread that looked at the flag while it
+    // waited for bytes would have ended as well.
+    {
+        ReaderRun witness(cfgFor("127.0.0.1", unusedLoopbackPort(LoopbackFamily::v4)));
+        witness.terminate();
+        ASSERT_TRUE(witness.waitEnded(patience));
+    }
     EXPECT_FALSE(c.run.ended()) << "a receive on a silent connection does not see the flag";
     ASSERT_TRUE(c.sender.send(frame({"0110second"})));
     ASSERT_TRUE(c.run.waitEnded(patience));
