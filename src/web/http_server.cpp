@@ -70,6 +70,7 @@ constexpr auto idleTimeout = std::chrono::seconds(5);  // each receive and each 
 // header its body.
 constexpr auto headerDeadline = std::chrono::seconds(10);
 constexpr auto bodyDeadline = std::chrono::seconds(10);
+// The header from the request line to the empty line that ends it.
 constexpr std::uint32_t headerLimit = 8 * 1024;
 constexpr std::uint64_t bodyLimit = 64 * 1024;
 // The most that a connection's read buffer holds: a whole header, or a chunk-size line with
@@ -183,12 +184,17 @@ class Connection {
             if (ec == asio::error::eof) stream_.shutdownSend();
             return false;
         }
-        http::read_header(stream_, buffer_, parser, ec);
+        const std::size_t headerSize = http::read_header(stream_, buffer_, parser, ec);
         if (ec == http::error::end_of_stream) {
             stream_.shutdownSend();
             return false;
         }
         if (ec) return endAfterReadFailure(ec);
+        // The parser measures its limit over the request line and over the fields apart when
+        // the request line came in a receive of its own, as it does in a connection's first
+        // request; the limit holds for the whole header, wherever the request stands.
+        if (headerSize > headerLimit)
+            return answerError(http::status::request_header_fields_too_large);
         if (!hasOneFraming(parser)) return answerError(http::status::bad_request);
         if (!parser.is_done()) {
             // the body's time runs from here, while the client reads the interim answer; a

@@ -487,6 +487,49 @@ TEST(HttpServerTest, ARefusedClientReadsItsAnswerThoughItSentMore) {
     EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
 }
 
+// The header's limit is 8 KiB from the request line to the empty line, whether the request is
+// the first of its connection or a later one, and however its bytes come.
+TEST(HttpServerTest, OneHeaderLimitForEveryRequestOfAConnection) {
+    const Server& s = sharedServer();
+    const std::string start = "GET / HTTP/1.1\r\nHost: x\r\nUser-Agent: ";
+    const auto requestOf = [&](std::size_t headerSize) {
+        return start + std::string(headerSize - start.size() - 4, 'a') + "\r\n\r\n";
+    };
+    const std::string small = "GET /toolface.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    struct Size {
+        std::size_t header;
+        unsigned status;
+    };
+    const Size sizes[] = {{8100, 200}, {8192, 200}, {8193, 431}, {8201, 431}, {8250, 431}};
+    enum class Way { first, afterAnother, afterItself, requestLineApart };
+    for (const Size& size : sizes) {
+        const std::string request = requestOf(size.header);
+        ASSERT_EQ(request.size(), size.header);
+        for (const Way way :
+             {Way::first, Way::afterAnother, Way::afterItself, Way::requestLineApart}) {
+            SCOPED_TRACE(std::to_string(size.header) + " bytes, way " +
+                         std::to_string(static_cast<int>(way)));
+            TestConnection conn(s.port);
+            if (way == Way::afterAnother || (way == Way::afterItself && size.status == 200)) {
+                ASSERT_TRUE(conn.sendRaw(way == Way::afterAnother ? small : request));
+                const auto a = conn.receive();
+                ASSERT_TRUE(a.has_value());
+                ASSERT_EQ(a->status, 200u);
+            }
+            if (way == Way::requestLineApart) {
+                ASSERT_TRUE(conn.sendRaw(std::string_view(request).substr(0, 16)));
+                std::this_thread::sleep_for(50ms);
+                ASSERT_TRUE(conn.sendRaw(std::string_view(request).substr(16)));
+            } else {
+                ASSERT_TRUE(conn.sendRaw(request));
+            }
+            const auto a = conn.receive();
+            ASSERT_TRUE(a.has_value());
+            EXPECT_EQ(a->status, size.status);
+        }
+    }
+}
+
 TEST(HttpServerTest, AfterARefusalTheConnectionLingersOnlyBriefly) {
     const Server& s = sharedServer();
     struct Case {
