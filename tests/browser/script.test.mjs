@@ -117,6 +117,19 @@ async function colourAt(g, a, f) {
 }
 
 // Records every text that the page's script writes to document.cookie.
+// Opens the circle with a line drawn at 60, then holds the next poll unanswered and stops
+// the page's clock: the circle's geometry, the held polls and when that poll was sent.
+async function holdOnePollAfterALine() {
+  await openCircle({ initScript: recordPollsAndTexts });
+  await serve(JSON.parse(onlineDoc({ tfs: [60] })));
+  const g = await circleGeometry(page);
+  const held = holdPolls();
+  await tickUntil(() => held.length === 1, 'the poll left unanswered');
+  await pauseClock();
+  const { sentAt } = (await pageLog()).polls.at(-1);
+  return { g, held, sentAt };
+}
+
 function recordCookieWrites() {
   const desc = Object.getOwnPropertyDescriptor(Document.prototype, 'cookie');
   window.cookieWrites = [];
@@ -287,13 +300,7 @@ describe('page and status texts', () => {
   });
 
   test('an overdue poll shows the no-link text after 5 s and stays open; its late answer counts', async () => {
-    await openCircle({ initScript: recordPollsAndTexts });
-    await serve(JSON.parse(onlineDoc({ tfs: [60] })));
-    const g = await circleGeometry(page);
-    const held = holdPolls();
-    await tickUntil(() => held.length === 1, 'the poll left unanswered');
-    await pauseClock();
-    const { sentAt } = (await pageLog()).polls.at(-1);
+    const { g, held, sentAt } = await holdOnePollAfterALine();
 
     await runClockTo(sentAt + 4999);
     assert.equal(await text('KorvelState'), '', 'not yet overdue');
@@ -327,13 +334,7 @@ describe('page and status texts', () => {
   });
 
   test('a poll unanswered for 20 s is aborted, the next one goes 2 s later and is answered', async () => {
-    await openCircle({ initScript: recordPollsAndTexts });
-    await serve(JSON.parse(onlineDoc({ tfs: [60] })));
-    const g = await circleGeometry(page);
-    const held = holdPolls();
-    await tickUntil(() => held.length === 1, 'the poll left unanswered');
-    await pauseClock();
-    const { sentAt } = (await pageLog()).polls.at(-1);
+    const { g, held, sentAt } = await holdOnePollAfterALine();
 
     await runClockTo(sentAt + 19999);
     assert.equal((await pageLog()).polls.at(-1).end, null, 'open until 20 s');

@@ -1010,61 +1010,53 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
         // connection waits for its next request; in the moments after its answer it is still
         // busy, and then the first is refused with a 503 and the round is tried again, up to
         // as many times as there are rounds.
-        int firstServed = 0;
-        int firstRefused = 0;
-        int firstLost = 0;
-        int secondServed = 0;
-        int secondRefused = 0;
-        int secondLost = 0;
+        //
+        // What each of the pair read: its 200, its whole 503 and the end of the stream, or
+        // neither (a reset, or a close without an answer).
+        struct Tally {
+            const char* which;
+            int served = 0, refused = 0, lost = 0;
+        };
+        Tally first{"first"}, second{"second"};
         int resetAfterRefusal = 0;  // a request that came after the refusal's close
-        std::vector<std::unique_ptr<TestConnection>> before;
-        for (int tries = 0; firstServed < rounds && tries < 2 * rounds; ++tries) {
-            ASSERT_TRUE(holders.holding()) << firstServed;
-            auto first = std::make_unique<TestConnection>(port, c.first);
-            ASSERT_TRUE(first->sendRaw(BusyHolders::wholeRequest));
-            auto second = std::make_unique<TestConnection>(port, c.second);
-            ASSERT_TRUE(second->sendRaw(BusyHolders::wholeRequest));
-            const auto a = first->receive();
-            const auto b = second->receive();
-            // a refused client reads its whole answer and the end of the stream
-            const auto refused = [&](const std::optional<test::HttpAnswer>& answer,
-                                     TestConnection& conn) {
-                if (!answer || answer->status != 503u || !conn.waitForClose(3s)) return false;
+        const auto tally = [&](Tally& t, const std::optional<test::HttpAnswer>& answer,
+                               TestConnection& conn) {
+            if (answer && answer->status == 200u) {
+                ++t.served;
+            } else if (answer && answer->status == 503u && conn.waitForClose(3s)) {
+                ++t.refused;
                 if (conn.wasReset()) ++resetAfterRefusal;
-                return true;
-            };
-            if (a && a->status == 200u) {
-                ++firstServed;
-            } else if (refused(a, *first)) {
-                ++firstRefused;
             } else {
-                ++firstLost;
-                ADD_FAILURE() << "first lost: " << (a ? a->status : 0u)
-                              << (first->wasReset() ? ", reset" : "");
+                ++t.lost;
+                ADD_FAILURE() << t.which << " lost: " << (answer ? answer->status : 0u)
+                              << (conn.wasReset() ? ", reset" : "");
             }
-            if (b && b->status == 200u) {
-                ++secondServed;
-            } else if (refused(b, *second)) {
-                ++secondRefused;
-            } else {
-                ++secondLost;
-                ADD_FAILURE() << "second lost: " << (b ? b->status : 0u)
-                              << (second->wasReset() ? ", reset" : "");
-            }
+        };
+        std::vector<std::unique_ptr<TestConnection>> before;
+        for (int tries = 0; first.served < rounds && tries < 2 * rounds; ++tries) {
+            ASSERT_TRUE(holders.holding()) << first.served;
+            auto firstConn = std::make_unique<TestConnection>(port, c.first);
+            ASSERT_TRUE(firstConn->sendRaw(BusyHolders::wholeRequest));
+            auto secondConn = std::make_unique<TestConnection>(port, c.second);
+            ASSERT_TRUE(secondConn->sendRaw(BusyHolders::wholeRequest));
+            const auto a = firstConn->receive();
+            const auto b = secondConn->receive();
+            tally(first, a, *firstConn);
+            tally(second, b, *secondConn);
             // the served ones stay, waiting, until the next round has made room
             before.clear();
-            before.push_back(std::move(first));
-            before.push_back(std::move(second));
+            before.push_back(std::move(firstConn));
+            before.push_back(std::move(secondConn));
         }
         EXPECT_TRUE(holders.holding(true)) << "a busy connection was closed";
-        EXPECT_EQ(firstServed, rounds) << firstRefused << " refused";
-        EXPECT_EQ(firstLost, 0);
-        EXPECT_EQ(secondLost, 0) << secondServed << " served, " << secondRefused << " refused";
+        EXPECT_EQ(first.served, rounds) << first.refused << " refused";
+        EXPECT_EQ(first.lost, 0);
+        EXPECT_EQ(second.lost, 0) << second.served << " served, " << second.refused << " refused";
         std::printf(
             "%s: first %d served, %d refused, %d lost; second %d served, %d refused, "
             "%d lost; %d reset after the refusal\n",
-            c.name, firstServed, firstRefused, firstLost, secondServed, secondRefused, secondLost,
-            resetAfterRefusal);
+            c.name, first.served, first.refused, first.lost, second.served, second.refused,
+            second.lost, resetAfterRefusal);
     }
 }
 
