@@ -36,6 +36,11 @@ start_korvel() {
   korvel=http://127.0.0.1:$korvel_port
   for _ in $(seq 100); do
     curl -sf -o /dev/null "$korvel/toolface.json" && return 0
+    if ! kill -0 "$korvel_pid" 2>/dev/null; then
+      # a copy that finds another one's window ends at once, with status 0
+      wait "$korvel_pid" && echo "KorvelHTTP ended at once: another copy runs on this computer" >&2
+      break
+    fi
     sleep 0.1
   done
   echo "KorvelHTTP does not answer" >&2
