@@ -1,8 +1,8 @@
 // The HTTP/1.1 server: a listening socket on the configured port and one thread per accepted
 // connection, which reads its requests and writes their answers one after the other with
-// blocking transfers. The 5-s idle time-out of the connection's stream closes a silent
-// connection and ends its thread, and so do the deadlines of a request that comes too slowly:
-// its header must be in 10 s after its first byte, its body 10 s after the header. A few
+// blocking transfers. The idle time-out of the connection's stream (5 s) closes a silent
+// connection and ends its thread, and so do the deadlines of a request that comes too slowly
+// (its header 10 s after its first byte, its body 10 s after the header). A few
 // empty lines before a request line are dropped, and an HTTP/1.1 client that expects
 // "100 Continue" gets it before its body is read. An error answer (a request malformed, too
 // large or failed) ends its connection with a lingering close: the sending side is shut
@@ -65,11 +65,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-constexpr auto idleTimeout = std::chrono::seconds(5);  // each receive and each send
-// How long after its first byte a request's header must have come, and how long after the
-// header its body.
-constexpr auto headerDeadline = std::chrono::seconds(10);
-constexpr auto bodyDeadline = std::chrono::seconds(10);
 // The header from the request line to the empty line that ends it.
 constexpr std::uint32_t headerLimit = 8 * 1024;
 constexpr std::uint64_t bodyLimit = 64 * 1024;
@@ -149,12 +144,13 @@ class Connection {
   public:
     Connection(HttpStream& stream, ConnectionCount::SocketHandle socket,
                std::shared_ptr<const RouteContext> ctx, std::string peer,
-               ConnectionCount::Slot& slot)
+               ConnectionCount::Slot& slot, ServerTimeouts timeouts)
         : stream_(stream),
           socket_(socket),
           ctx_(std::move(ctx)),
           peer_(std::move(peer)),
-          slot_(slot) {}
+          slot_(slot),
+          timeouts_(timeouts) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -175,10 +171,10 @@ class Connection {
         // The header's time runs from its first byte, which may have come with the last request.
         beast::error_code ec;
         if (buffer_.size() == 0) {
-            stream_.limitFromNextByte(headerDeadline);
+            stream_.limitFromNextByte(timeouts_.header);
             if (!awaitFirstByte(ec)) return false;
         } else {
-            stream_.limitFromNow(headerDeadline);
+            stream_.limitFromNow(timeouts_.header);
         }
         if (!skipEmptyLines(ec)) {
             if (ec == asio::error::eof) stream_.shutdownSend();
@@ -199,7 +195,7 @@ class Connection {
         if (!parser.is_done()) {
             // the body's time runs from here, while the client reads the interim answer; a
             // client that has sent some of its body already waits for nothing
-            stream_.limitFromNow(bodyDeadline);
+            stream_.limitFromNow(timeouts_.body);
             if (expectsContinue(parser) && buffer_.size() == 0 && !writeContinue()) return false;
             http::read(stream_, buffer_, parser, ec);
             if (ec) return endAfterReadFailure(ec);
@@ -335,6 +331,7 @@ class Connection {
     std::shared_ptr<const RouteContext> ctx_;
     std::string peer_;
     ConnectionCount::Slot& slot_;
+    const ServerTimeouts timeouts_;
 };
 
 // An accepted connection on its way to its thread, which owns it from then on. The slot is
@@ -347,10 +344,11 @@ struct Accepted {
     ConnectionCount::Slot slot;
 };
 
-void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx) {
+void serveConnection(Accepted& accepted, std::shared_ptr<const RouteContext> ctx,
+                     ServerTimeouts timeouts) {
     try {
         Connection connection(accepted.stream, accepted.socket, std::move(ctx),
-                              std::move(accepted.peer), accepted.slot);
+                              std::move(accepted.peer), accepted.slot, timeouts);
         connection.run();
     } catch (...) {
         // a failure on one connection ends that connection alone
@@ -400,7 +398,8 @@ bool isResourceShortage(const beast::error_code& ec) {
 
 }  // namespace
 
-void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, ConnectionCaps caps) {
+void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, ConnectionCaps caps,
+               ServerTimeouts timeouts) {
     if (port < 1 || port > 65535)
         throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                                 "HTTP port " + std::to_string(port));
@@ -444,10 +443,11 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
             // back, but only this thread admits, and it gives the slot back before it admits
             // again.
             auto accepted =
-                std::make_shared<Accepted>(Accepted{HttpStream(std::move(socket), idleTimeout),
+                std::make_shared<Accepted>(Accepted{HttpStream(std::move(socket), timeouts.idle),
                                                     handle, std::move(peerText), std::move(*slot)});
-            startSmallStackThread(connectionStackReserve,
-                                  [accepted, ctx] { serveConnection(*accepted, ctx); });
+            startSmallStackThread(connectionStackReserve, [accepted, ctx, timeouts] {
+                serveConnection(*accepted, ctx, timeouts);
+            });
         } catch (const std::exception&) {
             // no memory for this connection, or a socket that refuses its time-outs: it is
             // closed

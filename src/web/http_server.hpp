@@ -1,6 +1,7 @@
 // The web server thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,19 @@ inline constexpr std::size_t connectionStackReserve = 1024 * 1024;
 inline constexpr std::size_t connectionStackReserve = 256 * 1024;
 #endif
 
+// How long the server waits for a client before it drops the connection.
+struct ServerTimeouts {
+    std::chrono::milliseconds idle;    // for data to move, in each receive and each send
+    std::chrono::milliseconds header;  // for a request's header, from its first byte
+    std::chrono::milliseconds body;    // for its body, from the end of the header
+};
+
+// A connection on which nothing moves for 5 s is closed, and so is one whose request comes
+// too slowly: its header must be in 10 s after its first byte, its body 10 s after the
+// header.
+inline constexpr ServerTimeouts serverTimeouts{std::chrono::seconds(5), std::chrono::seconds(10),
+                                               std::chrono::seconds(10)};
+
 // Loads the server's resources, starts the start-up step thread and serves HTTP on
 // cfg.httpPort on the calling thread for the rest of the run. Returns, silently, only when
 // a resource cannot be loaded or the port cannot be opened; any other failure is raised.
@@ -32,11 +46,13 @@ void httpStart(ProgCfg cfg, InfoHolderPtr holder, TerminatorData td);
 void initStepThread(TerminatorData td);
 
 // Listens on `port` of every IPv4 address of the computer and serves each accepted
-// connection on a thread of its own with `routeRequest`, as many at once as `caps` allow;
+// connection on a thread of its own with `routeRequest`, as many at once as `caps` allow and
+// for as long as `timeouts` allow;
 // raises std::system_error with the system's code when the port cannot be opened (like a
 // resource that cannot be loaded, it ends the server thread silently), and otherwise never
 // returns.
 void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx,
-               ConnectionCaps caps = serverConnectionCaps);
+               ConnectionCaps caps = serverConnectionCaps,
+               ServerTimeouts timeouts = serverTimeouts);
 
 }  // namespace korvel

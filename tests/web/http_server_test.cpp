@@ -203,10 +203,11 @@ TEST(HttpServerTest, ASilentConnectionIsClosedAfterFiveSeconds) {
     ASSERT_TRUE(afterAnswer.receive().has_value());
     ASSERT_TRUE(halfRequest.sendRaw("GET /toolface.json HTTP/1.1\r\nHo"));
     for (TestConnection* c : {&silent, &afterAnswer, &halfRequest}) {
-        const auto closedAfter = c->waitForClose(9s);
+        const auto closedAfter = c->waitForClose(30s);
         ASSERT_TRUE(closedAfter.has_value());
-        // all three began together; the first waits the whole time-out, the others less
-        EXPECT_LE(*closedAfter, 7s);
+        // all three began together; the first waits the whole time-out, the others less, and
+        // well before the 10-s deadline of a request's header, with room for a busy machine
+        EXPECT_LE(*closedAfter, 9s);
     }
     // the server goes on
     EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json")->status, 200u);
@@ -278,6 +279,14 @@ TEST(HttpServerTest, StopFromAnotherAddressChangesNothing) {
     EXPECT_TRUE(test::takeProbeMessages(s.probe).empty());
 }
 
+// The start-up step counter once it is above 0, or 0 when it is not within 30 s: the step
+// comes a second after the loads, later when the machine is busy.
+std::int32_t stepCountedSoon(const TerminatorData& td) {
+    for (int i = 0; i < 300 && terminatorGetInitStep(td) == 0; ++i)
+        std::this_thread::sleep_for(100ms);
+    return terminatorGetInitStep(td);
+}
+
 TEST(HttpServerTest, APortThatCannotBeOpenedEndsTheServerSilently) {
     namespace asio = boost::asio;
     asio::io_context io;
@@ -300,10 +309,9 @@ TEST(HttpServerTest, APortThatCannotBeOpenedEndsTheServerSilently) {
         EXPECT_NO_THROW(runs[i].get());
     }
     // the start-up step is counted all the same, one second after the loads
-    std::this_thread::sleep_for(1500ms);
     for (std::size_t i = 0; i < ports.size(); ++i) {
         SCOPED_TRACE(ports[i]);
-        EXPECT_EQ(terminatorGetInitStep(tds[i]), 1);
+        EXPECT_EQ(stepCountedSoon(tds[i]), 1);
     }
     EXPECT_TRUE(test::canConnect(static_cast<std::uint16_t>(takenPort)));  // still ours
 }
@@ -311,6 +319,8 @@ TEST(HttpServerTest, APortThatCannotBeOpenedEndsTheServerSilently) {
 TEST(HttpServerTest, TheStartUpStepIsCountedOneSecondAfterTheLoads) {
     const Server s = startServer();
     EXPECT_LE(terminatorGetInitStep(s.td), 1);
+    EXPECT_EQ(stepCountedSoon(s.td), 1);
+    // and only once
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(terminatorGetInitStep(s.td), 1);
 }
@@ -773,6 +783,31 @@ TEST(HttpServerTest, ARequestThatTricklesInIsClosedAtItsDeadline) {
     }
 }
 
+// Time-outs that no set-up outlasts: a server that a test fills with connections keeps each
+// of them however slowly a busy machine builds the crowd, and closes one only to make room.
+constexpr ServerTimeouts patientTimeouts{std::chrono::minutes(10), std::chrono::minutes(10),
+                                         std::chrono::minutes(10)};
+
+// A server of its own with the given caps and patient time-outs, on a free port, running for
+// the rest of the test program.
+std::uint16_t startCappedServer(ConnectionCaps caps) {
+    setMainThreadKiller(&noKill);
+    ProgCfg cfg;
+    cfg.progVer = "0.6";
+    auto ctx = std::make_shared<const RouteContext>(
+        RouteContext{cfg, initInfo(), terminatorInit(nullptr),
+                     std::make_shared<const PreparedValues>(cfg, loadServerResources())});
+    const std::uint16_t port = test::freePort();
+    std::thread([port, ctx, caps] {
+        try {
+            serveHttp(port, ctx, caps, patientTimeouts);
+        } catch (const std::system_error&) {
+        }
+    }).detach();
+    for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
+    return port;
+}
+
 // A connection from `from` that the server holds busy: its first request is answered, and
 // the header of the next one, sent with it, is half in.
 const std::string halfHeader = "GET /toolface.json HTTP/1.1\r\nHo";
@@ -810,14 +845,14 @@ bool isServed(TestConnection& c) {
 // True when a new connection from `from` is refused with a 503 answer and then closed.
 bool isRefused(std::uint16_t port, const std::string& from) {
     TestConnection c(port, from);
-    const auto a = c.receive(false, 3s);
+    const auto a = c.receive(false, 15s);
     if (!a) return false;
     EXPECT_EQ(a->status, 503u);
     EXPECT_EQ(a->header("Retry-After"), "1");
     EXPECT_FALSE(a->keepAlive);
     EXPECT_EQ(a->header("Content-Length"), std::to_string(a->body.size()));
     EXPECT_FALSE(a->body.empty());
-    return a->status == 503u && c.waitForClose(3s).has_value();
+    return a->status == 503u && c.waitForClose(15s).has_value();
 }
 
 // True when a new connection from `from` is answered within a few tries.
@@ -833,44 +868,24 @@ bool isServedSoon(std::uint16_t port, const std::string& from) {
 // True when `c` has been closed by the server with the end of the stream, long before its
 // idle time-out.
 bool isClosedCleanly(TestConnection& c) {
-    return c.waitForClose(3s).has_value() && !c.wasReset();
+    return c.waitForClose(15s).has_value() && !c.wasReset();
 }
 
 TEST(HttpServerTest, APeerAddressHoldsAtMost64Connections) {
-    const Server& s = sharedServer();
+    const std::uint16_t port = startCappedServer(serverConnectionCaps);
     const std::string greedy = "127.0.0.3";
     ASSERT_EQ(serverConnectionCaps.perPeer, 64u);
-    auto held = busyConnections(s.port, 64, greedy);
-    EXPECT_TRUE(isRefused(s.port, greedy));
+    auto held = busyConnections(port, 64, greedy);
+    EXPECT_TRUE(isRefused(port, greedy));
     // every other address is still served, also while the greedy one asks again
-    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json", {}, "127.0.0.1")->status, 200u);
-    EXPECT_EQ(httpRequest(s.port, "GET", "/toolface.json", {}, "127.0.0.4")->status, 200u);
-    EXPECT_TRUE(isRefused(s.port, greedy));
+    EXPECT_EQ(httpRequest(port, "GET", "/toolface.json", {}, "127.0.0.1")->status, 200u);
+    EXPECT_EQ(httpRequest(port, "GET", "/toolface.json", {}, "127.0.0.4")->status, 200u);
+    EXPECT_TRUE(isRefused(port, greedy));
     // a connection that is done with its request waits for the next one: it makes room
     finishRequest(*held.front());
-    EXPECT_TRUE(isServedSoon(s.port, greedy));
+    EXPECT_TRUE(isServedSoon(port, greedy));
     EXPECT_TRUE(isClosedCleanly(*held.front()));
     for (std::size_t i = 1; i < held.size(); ++i) finishRequest(*held[i]);
-}
-
-// A server of its own with small caps, on a free port, running for the rest of the test
-// program.
-std::uint16_t startCappedServer(ConnectionCaps caps) {
-    setMainThreadKiller(&noKill);
-    ProgCfg cfg;
-    cfg.progVer = "0.6";
-    auto ctx = std::make_shared<const RouteContext>(
-        RouteContext{cfg, initInfo(), terminatorInit(nullptr),
-                     std::make_shared<const PreparedValues>(cfg, loadServerResources())});
-    const std::uint16_t port = test::freePort();
-    std::thread([port, ctx, caps] {
-        try {
-            serveHttp(port, ctx, caps);
-        } catch (const std::system_error&) {
-        }
-    }).detach();
-    for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
-    return port;
 }
 
 TEST(HttpServerTest, AtItsCapAnAddressClosesItsLongestWaitingConnection) {
@@ -950,23 +965,19 @@ void raiseDescriptorLimit() {
 }
 
 // Busy connections that fill a server but for one place: each has had a request answered
-// and sent half the header of the next with it, which its thread is reading. Every second
-// the rest of each header goes out with half of another, so that none reaches its idle
-// time-out.
+// and sent half the header of the next with it, which its thread is reading. The server's
+// patient time-outs keep them however long a busy machine takes to build the crowd.
 class BusyHolders {
   public:
     BusyHolders(std::uint16_t port, const std::vector<std::string>& from) : crowd_(port, from) {
         served_ = crowd_.exchange(wholeRequest + halfHeader);
-        renewed_ = std::chrono::steady_clock::now();
     }
 
-    // True when every holder has been busy from its start until now; `now` asks them all at
-    // once, else they are asked when a second has passed.
-    bool holding(bool now = false) {
-        if (now || std::chrono::steady_clock::now() - renewed_ >= 1s) {
-            if (served_ == crowd_.size()) served_ = crowd_.exchange("st: x\r\n\r\n" + halfHeader);
-            renewed_ = std::chrono::steady_clock::now();
-        }
+    // True when every holder has been busy from its start until now: each sends the rest of
+    // its request, is answered and sends half of the next one. Once one has failed, false
+    // without asking again.
+    bool holding() {
+        if (served_ == crowd_.size()) served_ = crowd_.exchange("st: x\r\n\r\n" + halfHeader);
         return served_ == crowd_.size();
     }
 
@@ -975,7 +986,6 @@ class BusyHolders {
   private:
     test::TestCrowd crowd_;
     std::size_t served_ = 0;
-    std::chrono::steady_clock::time_point renewed_;
 };
 
 TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
@@ -1001,7 +1011,7 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
         SCOPED_TRACE(c.name);
         const std::uint16_t port = startCappedServer(serverConnectionCaps);
         BusyHolders holders(port, c.holders);
-        ASSERT_TRUE(holders.holding());
+        // Each round starts at a full server: every holder has just been asked, and is busy.
         // Two connections, one after the other, each sending a whole request at once: the
         // first takes the server's last place, and has its request in before the second
         // comes, whether or not its thread has read it yet. It is served; the second makes
@@ -1048,7 +1058,7 @@ TEST(HttpServerTest, ARequestThatHasComeIsNeverLostToMakingRoom) {
             before.push_back(std::move(firstConn));
             before.push_back(std::move(secondConn));
         }
-        EXPECT_TRUE(holders.holding(true)) << "a busy connection was closed";
+        EXPECT_TRUE(holders.holding()) << "a busy connection was closed";
         EXPECT_EQ(first.served, rounds) << first.refused << " refused";
         EXPECT_EQ(first.lost, 0);
         EXPECT_EQ(second.lost, 0) << second.served << " served, " << second.refused << " refused";

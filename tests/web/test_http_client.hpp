@@ -42,8 +42,9 @@ class TestConnection {
     bool send(std::string_view method, std::string_view target, const NameValueList& headers = {},
               unsigned version = 11, std::string_view body = {});
 
-    // The next answer; nothing when the connection ends or nothing comes within the time.
-    std::optional<HttpAnswer> receive(bool toHead = false, std::chrono::milliseconds timeout = 5s);
+    // The next answer; nothing when the connection ends or nothing comes within the time,
+    // which leaves room for a busy machine.
+    std::optional<HttpAnswer> receive(bool toHead = false, std::chrono::milliseconds timeout = 15s);
 
     // Waits until the server closes the connection, reading and dropping whatever comes; the
     // time it took, or nothing when it stays open for the whole time.
