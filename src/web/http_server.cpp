@@ -268,10 +268,11 @@ class Connection {
         if (!started_) {
             // A new connection waits from its admission, and its request may have come before
             // its thread began: then it is marked busy before the receive takes the bytes, so
-            // that no admission can close it in between. One query per connection.
+            // that no admission can close it in between (one that comes before the mark finds
+            // the bytes as well, and passes it over). Else it goes on waiting as from its
+            // admission, however late its thread began. One query per connection.
             started_ = true;
-            if (!slot_.markBusy()) return false;
-            if (!hasUnreadBytes(socket_) && !slot_.markWaiting()) return false;
+            if (hasUnreadBytes(socket_) && !slot_.markBusy()) return false;
         } else if (!slot_.markWaiting()) {
             return false;
         }

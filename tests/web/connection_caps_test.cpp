@@ -188,8 +188,14 @@ TEST(ConnectionCountTest, AConnectionWaitsFromItsLastMarkOrItsAdmission) {
     ASSERT_TRUE(first->markWaiting());
     // marking waiting again does not renew the time
     ASSERT_TRUE(second->markWaiting());
-    ASSERT_TRUE(count.admit(lan1, 4).has_value());
+    // the third's thread has marked nothing yet: it has waited since its admission, longer
+    // than the first
+    auto fourth = count.admit(lan1, 4);
+    ASSERT_TRUE(fourth.has_value());
     EXPECT_EQ(shut.handles, std::vector<Handle>{2});
+    ASSERT_TRUE(count.admit(lan1, 5).has_value());
+    EXPECT_EQ(shut.handles, (std::vector<Handle>{2, 3}));
+    EXPECT_FALSE(third->markBusy());  // closed to make room
 }
 
 TEST(ConnectionCountTest, SlotsGiveTheirPlaceBackOnceAndHandlesAreUsedOnlyWhileTheyLive) {
