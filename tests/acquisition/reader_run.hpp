@@ -20,6 +20,11 @@ namespace korvel::testing {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for something that must come: far beyond what it takes on an idle
+// machine, so that a loaded one (sanitizers, Wine, a shared runner) gets there too. A wait
+// that is met returns at once.
+inline constexpr auto patience = 30s;
+
 inline ProgCfg cfgFor(std::string host, std::int32_t port) {
     ProgCfg cfg;
     cfg.srcHost = std::move(host);
@@ -54,7 +59,7 @@ class ReaderRun {
     ~ReaderRun() {
         terminate();
         if (sender_) sender_->closeAll();
-        if (waitEnded(10s)) {
+        if (waitEnded(patience)) {
             thread_.join();
         } else {
             ADD_FAILURE() << "the acquisition thread did not end";

@@ -14,7 +14,6 @@ namespace {
 const std::string S = "&&\r\n";
 const std::string E = "!!\r\n";
 constexpr auto pieceGap = 150ms;
-constexpr auto patience = 5s;
 
 std::string frame(const std::vector<std::string>& lines) {
     std::string f = S;
@@ -254,9 +253,14 @@ TEST(ReaderFramesTest, IPv6Loopback) {
     if (!loopbackAvailable(LoopbackFamily::v6)) GTEST_SKIP() << "this machine has no ::1";
     TelemetrySender sender(TelemetrySender::Options{LoopbackFamily::v6, 0});
     ReaderRun run(cfgFor("::1", sender.port()), &sender);
-    if (!sender.waitForConnections(1, 3s))
+    // Each attempt's outcome replaces the record: online once connected; offline, again every
+    // 2 s, while the resolver gives nothing to connect to.
+    const auto seen = run.info();
+    ASSERT_TRUE(waitUntil([&] { return run.info()->srcIsOnline || run.info() != seen; }, patience))
+        << "no attempt gave an outcome";
+    if (!run.info()->srcIsOnline)
         GTEST_SKIP() << "::1 exists, but the resolver gives no IPv6 address (AI_ADDRCONFIG)";
-    ASSERT_TRUE(run.waitOnline(true, patience));
+    ASSERT_TRUE(sender.waitForConnections(1, patience));
     ASSERT_TRUE(sender.send(frame({"0110six"})));
     EXPECT_TRUE(run.waitInfo([](const CurInfo& i) { return i.zaboy == "six"; }, patience));
 }
