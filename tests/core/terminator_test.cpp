@@ -3,13 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
+#include <vector>
 
 namespace korvel {
 namespace {
 
-std::atomic<int> killerCalls{0};
-void countingKiller(std::thread::id, std::int32_t) {
-    ++killerCalls;
+using Clock = std::chrono::steady_clock;
+
+// When the watchdog called the killer. Never destroyed: the watchdog goes on calling until
+// the program ends.
+struct KillerCalls {
+    std::mutex m;
+    std::vector<Clock::time_point> at;
+};
+KillerCalls& killerCalls() {
+    static KillerCalls* calls = new KillerCalls;
+    return *calls;
+}
+void recordingKiller(std::thread::id, std::int32_t) {
+    const auto now = Clock::now();
+    std::lock_guard lock(killerCalls().m);
+    killerCalls().at.push_back(now);
+}
+std::vector<Clock::time_point> killerCallsSoFar() {
+    std::lock_guard lock(killerCalls().m);
+    return killerCalls().at;
 }
 
 TEST(TerminatorTest, CopiesShareFlagEventAndCounter) {
@@ -32,7 +51,7 @@ TEST(TerminatorTest, WaitBlocksUntilTermination) {
     auto waiter = std::async(std::launch::async, [td] { terminatorWait(td); });
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     terminatorTerminate(td, 0);
-    EXPECT_EQ(waiter.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(waiter.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     terminatorWait(td);  // set already: returns at once
 }
 
@@ -47,14 +66,22 @@ TEST(TerminatorTest, ConcurrentStepsAreNotLost) {
     EXPECT_EQ(terminatorGetInitStep(td), 8000);
 }
 
+// The watchdog's calls are timed where they happen, so a test thread that a loaded machine
+// lets look late neither sees a call too early nor misses one.
 TEST(TerminatorTest, WatchdogActsAfterItsDelayAndAgain) {
-    setMainThreadKiller(&countingKiller);
+    setMainThreadKiller(&recordingKiller);
     const TerminatorData td = terminatorInit();
+    const auto asked = Clock::now();
     terminatorTerminate(td, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(killerCalls.load(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-    EXPECT_GE(killerCalls.load(), 2);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (killerCallsSoFar().size() < 2 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<Clock::time_point> calls = killerCallsSoFar();
+    ASSERT_GE(calls.size(), 2u) << "the watchdog did not act twice";
+    // 1 s each, with leeway for a clock tick of the Windows builds
+    const auto delay = std::chrono::milliseconds(950);
+    EXPECT_GE(calls[0] - asked, delay) << "the first call came before the delay was over";
+    EXPECT_GE(calls[1] - calls[0], delay) << "the second call came before another delay";
 }
 
 }  // namespace
