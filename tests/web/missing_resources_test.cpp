@@ -16,7 +16,7 @@ TEST(MissingResourcesTest, TheServerEndsBeforeItListensOrCountsItsStep) {
     cfg.httpPort = 0;  // never reached
     const TerminatorData td = terminatorInit(nullptr);
     auto run = std::async(std::launch::async, [&] { httpStart(cfg, initInfo(), td); });
-    ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
     EXPECT_NO_THROW(run.get());
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(terminatorGetInitStep(td), 0);

@@ -3,6 +3,7 @@
 // the first time on a thread with a small stack, as in the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -123,7 +124,11 @@ TEST(SmallStackTest, TheDeepestRequestsRunOnAConnectionThread) {
     const InfoHolderPtr holder = initInfo();
     const TerminatorData td = terminatorInit(test::makeCloseProbe());
     std::thread([cfg, holder, td] { httpStart(cfg, holder, td); }).detach();
-    for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
+    // A loaded machine (sanitizers, Wine) may take long to start the server; it is waited for.
+    const auto listening = std::chrono::steady_clock::now() + 60s;
+    while (!test::canConnect(port) && std::chrono::steady_clock::now() < listening)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(test::canConnect(port)) << "the server does not listen";
 
     const std::string& desktop = desktopAgent;
     const std::string& mobile = mobileAgent;
