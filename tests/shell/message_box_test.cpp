@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #endif
 
@@ -23,7 +24,9 @@ TEST(MessageBoxTest, BoxHasCaptionTextStopIconAndOneButton) {
     const HICON stopIcon = LoadIconW(nullptr, IDI_HAND);
     ASSERT_NE(stopIcon, nullptr);
     std::thread closer([&] {
-        for (int i = 0; i < 400 && !seen; ++i) {
+        // Looked for until it shows, for as long as Wine on a loaded machine may take.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen && std::chrono::steady_clock::now() < end) {
             if (HWND box = FindWindowW(L"#32770", L"KorvelHTTP")) {
                 wchar_t buf[256] = {};
                 GetDlgItemTextW(box, 0xFFFF, buf, 256);

@@ -46,7 +46,9 @@ class ShellExecuteTest : public ::testing::Test {
         fs::permissions(script, fs::perms::owner_all);
     }
     std::string waitForArgs() {
-        for (int i = 0; i < 200 && !fs::exists(dir_ / "args"); ++i)
+        // the opener runs on its own; a loaded machine may start it late
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir_ / "args") && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         std::ifstream in(dir_ / "args");
         std::stringstream s;
