@@ -13,6 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Far beyond what the loopback interface takes, for a loaded machine; a wait met returns at once.
+constexpr auto patience = 30s;
+
 std::string receiveAll(TcpConnection& c) {
     std::string got;
     char buf[256];
@@ -27,7 +30,7 @@ TEST(TelemetrySenderTest, SendsPiecesInOrderAndCloses) {
     TelemetrySender sender;
     TcpConnection c = tcpConnect(sender.host(), std::to_string(sender.port()));
     ASSERT_TRUE(c.isOpen());
-    ASSERT_TRUE(sender.waitForConnections(1, 5s));
+    ASSERT_TRUE(sender.waitForConnections(1, patience));
     EXPECT_TRUE(sender.sendSplit("abcdefgh", {2, 5}, 10ms));
     EXPECT_TRUE(sender.sendPieces({"12", "34"}, 10ms));
     sender.close();
@@ -37,10 +40,10 @@ TEST(TelemetrySenderTest, SendsPiecesInOrderAndCloses) {
 TEST(TelemetrySenderTest, SeesThePeerCloseAndWhatItSends) {
     TelemetrySender sender;
     TcpConnection c = tcpConnect(sender.host(), std::to_string(sender.port()));
-    ASSERT_TRUE(sender.waitForConnections(1, 5s));
+    ASSERT_TRUE(sender.waitForConnections(1, patience));
     EXPECT_FALSE(sender.peerClosedAt(0));
     c.close();
-    EXPECT_TRUE(sender.waitForPeerClose(0, 5s));
+    EXPECT_TRUE(sender.waitForPeerClose(0, patience));
     EXPECT_GE(*sender.peerClosedAt(0), sender.acceptedAt(0));
     EXPECT_EQ(sender.bytesReceived(0), 0u);
 }
@@ -48,7 +51,7 @@ TEST(TelemetrySenderTest, SeesThePeerCloseAndWhatItSends) {
 TEST(TelemetrySenderTest, ResetEndsTheClientsReceive) {
     TelemetrySender sender;
     TcpConnection c = tcpConnect(sender.host(), std::to_string(sender.port()));
-    ASSERT_TRUE(sender.waitForConnections(1, 5s));
+    ASSERT_TRUE(sender.waitForConnections(1, patience));
     sender.reset();
     char buf[16];
     const auto n = c.receive(buf, sizeof buf);
