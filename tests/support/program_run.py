@@ -1,5 +1,7 @@
 """What the whole-program tests share: a free loopback port, one GET from the server, waiting
-for a condition or a port file, and ending a child process."""
+for a condition or a port file, and ending a child process. The bounds are far beyond what an
+idle machine needs, so that a loaded one (sanitizers, a shared runner) meets them too; a wait
+for a condition ends as soon as it holds."""
 import http.client
 import os
 import signal
@@ -17,7 +19,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def http_get(port, path, timeout=10):
+def http_get(port, path, timeout=30):
     """GET path from 127.0.0.1:port as a desktop browser: (status, content type, body).
     A connection the server closes without an answer raises RemoteDisconnected."""
     conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
@@ -32,9 +34,9 @@ def http_get(port, path, timeout=10):
 def wait_until(check, seconds, what, interval=0.1):
     """Calls check until it gives a true value, which is returned; a check that raises
     OSError or ValueError (no server yet, a half-written document) counts as not yet."""
-    deadline = time.time() + seconds
+    deadline = time.monotonic() + seconds
     last = None
-    while time.time() < deadline:
+    while time.monotonic() < deadline:
         try:
             last = check()
             if last:
@@ -45,7 +47,7 @@ def wait_until(check, seconds, what, interval=0.1):
     raise AssertionError(f"{what}: not within {seconds} s (last: {last!r})")
 
 
-def read_port_file(path, seconds=10):
+def read_port_file(path, seconds=30):
     """Waits until a program (the telemetry sender's --port-file) has written its port number,
     followed by a newline, to path; gives the number."""
     def read():
@@ -58,7 +60,7 @@ def read_port_file(path, seconds=10):
     return wait_until(read, seconds, f"the port number in {path}", 0.05)
 
 
-def end_process(proc, grace=5):
+def end_process(proc, grace=15):
     """Asks a child to end with SIGTERM, kills it when it has not within grace seconds, and
     closes its pipes."""
     if proc.poll() is None:
