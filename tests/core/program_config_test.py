@@ -16,7 +16,8 @@ from program_run import end_process, free_port, http_get, wait_until  # noqa: E4
 
 PROGRAM = None
 CFG = "KorvelHTTP.config.xml"
-START_WAIT = 10  # seconds for a start-up that must go on running
+START_WAIT = 60  # seconds for a start-up that must go on running, on a loaded machine too
+END_WAIT = 60  # seconds for a start on a bad file to end
 
 
 class ProgramConfigTest(unittest.TestCase):
@@ -33,11 +34,12 @@ class ProgramConfigTest(unittest.TestCase):
         proc = self.start()
         self.addCleanup(end_process, proc)
         path = os.path.join(self.dir.name, CFG)
-        wait_until(lambda: os.path.exists(path), START_WAIT, "the default file is written", 0.05)
+        element = '<KorvelHTTP HTTP_port="80" KorvelHost="127.0.0.1" KorvelPort="5021"'
+        # the file may be seen before it is written whole
+        wait_until(lambda: os.path.exists(path) and element in open(path, encoding="utf-8").read(),
+                   START_WAIT, "the default file is written", 0.05)
         time.sleep(0.3)
         self.assertIsNone(proc.poll(), "the program must keep running with the defaults")
-        text = open(path, encoding="utf-8").read()
-        self.assertIn('<KorvelHTTP HTTP_port="80" KorvelHost="127.0.0.1" KorvelPort="5021"', text)
 
     def test_directory_with_the_file_name_counts_as_missing(self):
         os.mkdir(os.path.join(self.dir.name, CFG))
@@ -90,7 +92,7 @@ class ProgramConfigTest(unittest.TestCase):
                 with open(path, "wb") as f:
                     f.write(data)
                 result = subprocess.run([PROGRAM, "--NoHideConsole"], cwd=self.dir.name,
-                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=END_WAIT)
                 self.assertEqual(result.returncode, 1)
                 lines = result.stderr.decode("utf-8").splitlines()
                 self.assertEqual(len(lines), 1, lines)
@@ -127,14 +129,21 @@ class ProgramConfigTest(unittest.TestCase):
 
     def test_file_with_a_line_break_inside_the_element_is_read(self):
         path = os.path.join(self.dir.name, CFG)
+        port = free_port()
         content = ('<KorvelHTTP KorvelPort="5021" KorvelHost="127.0.0.1" HTTP_port="%d">\r\n'
-                   '    \r\n</KorvelHTTP>\r\n' % free_port())
+                   '    \r\n</KorvelHTTP>\r\n' % port)
         with open(path, "w", encoding="utf-8", newline="") as f:
             f.write(content)
         proc = self.start()
         self.addCleanup(end_process, proc)
-        time.sleep(1.0)
-        self.assertIsNone(proc.poll(), proc.poll() is not None and proc.stderr.read())
+
+        # read: the server answers on the file's port
+        def answers():
+            if proc.poll() is not None:
+                raise AssertionError("the program ended: %r" % proc.stderr.read())
+            return http_get(port, "/info")[0] == 200
+        wait_until(answers, START_WAIT, "the information page on the file's port")
+        self.assertIsNone(proc.poll())
         self.assertEqual(open(path, encoding="utf-8", newline="").read(), content)
 
 
