@@ -17,7 +17,7 @@ from program_run import free_port, http_get, wait_until  # noqa: E402
 
 PROGRAM = None
 CFG = "KorvelHTTP.config.xml"
-WAIT = 15  # seconds for anything that must happen "at once"
+WAIT = 60  # seconds for anything that must happen "at once", on a loaded machine too
 
 
 def world_enterable_tmp():

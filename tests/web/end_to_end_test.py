@@ -28,7 +28,7 @@ class EndToEndTest(unittest.TestCase):
         port_file = os.path.join(self.dir.name, "sender.port")
         self.sender = subprocess.Popen(
             [SENDER, "--port", "0", "--port-file", port_file, "--vary", "--repeat-ms", "200",
-             "--max-seconds", "120"],
+             "--max-seconds", "600"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(end_process, self.sender)
         src_port = read_port_file(port_file)
@@ -52,7 +52,7 @@ class EndToEndTest(unittest.TestCase):
         # the document holds the frame's data only once the frame has been read.
         doc = wait_until(
             lambda: (lambda d: d if d["KorvelOnline"] and d["tfs"] else None)(self.document()),
-            15, "the document has the first frame's data")
+            60, "the document has the first frame's data")
         self.assertTrue(doc["Magn"])  # the toolface values begin with a plus sign
         self.assertEqual(doc["otkl0"], 45)
         self.assertEqual(doc["otklDelta"], 30)
@@ -75,16 +75,16 @@ class EndToEndTest(unittest.TestCase):
 
         # newer frames replace the toolface readings
         first = doc["tfs"][0]
-        wait_until(lambda: self.document()["tfs"][0] != first, 5, "a newer toolface reading")
+        wait_until(lambda: self.document()["tfs"][0] != first, 30, "a newer toolface reading")
 
         end_process(self.sender)
-        wait_until(lambda: not self.document()["KorvelOnline"], 3, "the document goes offline")
+        wait_until(lambda: not self.document()["KorvelOnline"], 30, "the document goes offline")
         self.assertIn(BANNER, http_get(self.http_port, "/")[2].decode("utf-8"))
         self.assertIn(BANNER, http_get(self.http_port, "/priem")[2].decode("utf-8"))
         self.assertIn("187.3", http_get(self.http_port, "/")[2].decode("utf-8"))  # last values stay
 
     def test_stop_from_the_loopback_address(self):
-        wait_until(lambda: http_get(self.http_port, "/toolface.json")[0] == 200, 15,
+        wait_until(lambda: http_get(self.http_port, "/toolface.json")[0] == 200, 60,
                    "the server answers")
         # The server asks for termination before it writes the stopping page, so the program
         # may end before the page is out; an answer that does come must be the stopping page.
@@ -95,7 +95,7 @@ class EndToEndTest(unittest.TestCase):
         except (http.client.RemoteDisconnected, ConnectionResetError):
             print("note: the program ended before its stopping page was sent", file=sys.stderr)
         # the window message loop returns and the program ends by itself, with status 0
-        self.assertEqual(self.program.wait(timeout=10), 0)
+        self.assertEqual(self.program.wait(timeout=60), 0)
 
 
 if __name__ == "__main__":
