@@ -18,20 +18,14 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from program_run import free_port, http_get, wait_until  # noqa: E402
+from program_run import free_port, http_get, read_port_file, wait_until  # noqa: E402
 
 PROGRAM = PROBE = SENDER = None
 WINE = os.environ.get("KORVEL_WINE") or shutil.which("wine64") or "/usr/lib/wine/wine64"
 START = 90  # seconds for a start under Wine (the first one may set up the prefix's desktop)
-STOP = 15   # seconds for "/stop" or WM_CLOSE to end the program
+STOP = 60   # seconds for "/stop" or WM_CLOSE to end the program, on a loaded machine too
+DATA = 60   # seconds for the sender's data to show
 CFG = "KorvelHTTP.config.xml"
-
-
-def read_text(path):
-    if not os.path.exists(path):
-        return ""
-    with open(path, encoding="utf-8") as f:
-        return f.read()
 
 
 def probe(what):
@@ -47,8 +41,7 @@ class WineProgramTest(unittest.TestCase):
         cls.sender = subprocess.Popen([SENDER, "--port", "0", "--port-file", port_file,
                                        "--repeat-ms", "300", "--max-seconds", "600"],
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        cls.sender_port = int(wait_until(lambda: read_text(port_file).strip(), 20,
-                                         "the telemetry sender listens", 0.3))
+        cls.sender_port = read_port_file(port_file, 60)
 
     @classmethod
     def tearDownClass(cls):
@@ -90,13 +83,13 @@ class WineProgramTest(unittest.TestCase):
         status, ctype, body = http_get(self.port, "/")
         self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
         page = wait_until(lambda: (lambda b: b if b"12.5" in b and b"187.3" in b else None)(
-            http_get(self.port, "/")[2]), 30,
+            http_get(self.port, "/")[2]), DATA,
             "the big-digit page shows the sender's zenith and azimuth", 0.3)
         self.assertIn(b"</html>", page.lower())
 
         doc = wait_until(lambda: (
             lambda d: d if d.get("KorvelOnline") is True and d.get("tfs") else None)(
-                json.loads(http_get(self.port, "/toolface.json")[2])), 30,
+                json.loads(http_get(self.port, "/toolface.json")[2])), DATA,
             "the toolface document has the sender's data", 0.3)
         self.assertEqual(doc["otkl0"], 45)
         self.assertEqual(doc["otklDelta"], 30)

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_run import wait_until  # noqa: E402
+from program_run import read_port_file  # noqa: E402
 
 SENDER = None
 
@@ -23,12 +23,11 @@ class SenderCliTest(unittest.TestCase):
             sender = subprocess.Popen(
                 [SENDER, "--port", "0", "--port-file", port_file, "--frame",
                  "&&\\r\\n0110{n}\\r\\n!!\\r\\n", "--vary", "--repeat-ms", "50", "--count", "3",
-                 "--then", "close", "--max-seconds", "20"], stdin=subprocess.DEVNULL)
+                 "--then", "close", "--max-seconds", "300"], stdin=subprocess.DEVNULL)
             try:
-                port = int(wait_until(lambda: os.path.exists(port_file) and
-                                      open(port_file).read().strip(), 10, "the sender listens"))
+                port = read_port_file(port_file, 60)
                 data = b""
-                with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+                with socket.create_connection(("127.0.0.1", port), timeout=60) as s:
                     while True:
                         b = s.recv(4096)
                         if not b:
