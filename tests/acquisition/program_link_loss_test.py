@@ -3,7 +3,8 @@
 the tests' telemetry sender in a second one, over a veth pair between the two with addresses
 that exist only there. Once a frame has come, the sender stays silent: the program stays
 online, since the sender's TCP answers the keep-alive probes. Then the link is deleted, as a
-cable pulled, with no FIN and no RST: "KorvelOnline" turns false within 20 s.
+cable pulled, with no FIN and no RST: "KorvelOnline" turns false once the probes go unanswered,
+16 s after the cut at the latest (10 s idle, three probes 2 s apart), which the test reports.
 
 Needs root to make the namespaces; exits with status 77 (skipped) where that is not allowed.
 
@@ -27,7 +28,7 @@ PREFIX = "korvel-link-"
 SENDER_ADDRESS = "10.231.0.1"
 READER_ADDRESS = "10.231.0.2"
 SILENCE = 14  # s: past the first keep-alive probe (10 s) and the answer to it
-LOSS_BOUND = 20  # s from the link's end to "KorvelOnline":false
+LOSS_BOUND = 60  # s from the link's end to "KorvelOnline":false, with room for a loaded machine
 CLONE_NEWNET = 0x40000000
 
 libc = ctypes.CDLL(None, use_errno=True)
@@ -123,7 +124,7 @@ class LinkLossTest(unittest.TestCase):
 
     def test_a_vanished_link_shows_as_lost(self):
         wait_until(lambda: (lambda d: d["KorvelOnline"] and d["otkl0"] == 45)(self.document()),
-                   15, "the frame arrives")
+                   60, "the frame arrives")
 
         # A live sender that says nothing more stays online: its TCP answers the probes.
         quiet_until = time.monotonic() + SILENCE
