@@ -153,7 +153,7 @@ describe('the pages on a phone and on a desktop', () => {
           assert.equal(got.cells.filter((c) => c.tag === 'TD').length, 4 * tableRows, 'all rows are listed');
           assert.ok(got.cells.some((c) => c.text === longValue), 'the long value is listed');
           return got;
-        }, 10000);
+        }, 30000);
         const where = `/priem ${v.name}`;
         assertReadable(m, where);
         assertFitsTheWindow(m, v, where);

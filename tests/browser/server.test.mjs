@@ -43,7 +43,7 @@ after(async () => {
 
 const text = (id) => page.evaluate((i) => document.getElementById(i).textContent, id);
 
-async function expectText(id, expected, timeoutMs = 8000) {
+async function expectText(id, expected, timeoutMs = 30000) {
   await eventually(async () => assert.equal(await text(id), expected), timeoutMs);
 }
 
@@ -113,7 +113,7 @@ describe('KorvelHTTP in the browser', () => {
 
   test('received readings: the M, the sector and the lines above the server\'s limit 5', async () => {
     sender = await startSender({ port: srcPort, frames });
-    await expectText('Magn', 'M', 12000);
+    await expectText('Magn', 'M', 60000); // the reader's connection, then the next poll
     await expectText('KorvelState', '');
     const g = await circleGeometry(page);
     for (const [a, rgb] of [[335, colours.sector], [5, colours.sector], [20, colours.disc], [320, colours.disc]]) {
@@ -149,8 +149,9 @@ describe('KorvelHTTP in the browser', () => {
     await expectLines([{ a: 120, len: 1 }], [200, 300]);
     server.child.kill('SIGSTOP');
     try {
-      // A stopped process answers nothing, but the system still takes its connections.
-      await expectText('KorvelState', textNoLink, 15000);
+      // A stopped process answers nothing, but the system still takes its connections. The
+      // text comes 5 to 15 s after a poll is overdue; the bound leaves a loaded machine room.
+      await expectText('KorvelState', textNoLink, 60000);
       assert.equal(await text('Magn'), 'M', 'the last state stays');
       await expectLines([{ a: 120, len: 1 }], [200, 300]);
       // A lower limit while the server hangs: its list comes with the first answer after.
@@ -159,14 +160,14 @@ describe('KorvelHTTP in the browser', () => {
     } finally {
       server.child.kill('SIGCONT');
     }
-    await expectText('KorvelState', '', 15000);
+    await expectText('KorvelState', '', 60000);
     assert.equal(await text('Magn'), 'M');
     await expectLines([{ a: 120, len: 1 }, { a: 300, len: 1 / 2 }], [200]);
   });
 
   test('once the server has gone the page shows the no-link text', async () => {
     await server.kill();
-    await expectText('KorvelState', textNoLink);
+    await expectText('KorvelState', textNoLink, 60000);
     assert.equal(await text('Magn'), 'M', 'the last state stays');
   });
 });

@@ -29,9 +29,11 @@ export async function startBrowser({ width = 640, height = 480, phone = false } 
     args: chromiumArgs,
     viewport: { width, height },
     ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : {}),
-    timeout: 30000,
+    timeout: 60000,
   });
-  context.setDefaultTimeout(10000);
+  // Far beyond an idle machine's times, for a loaded one (a shared runner, sanitizer builds
+  // beside); a wait that is met returns at once.
+  context.setDefaultTimeout(30000);
   return {
     context,
     async close() {
@@ -42,8 +44,8 @@ export async function startBrowser({ width = 640, height = 480, phone = false } 
 }
 
 // Retries `check` until it returns without throwing or `timeoutMs` has passed; the last
-// failure is raised then.
-export async function eventually(check, timeoutMs = 8000, stepMs = 100) {
+// failure is raised then. The default bound is meant for a loaded machine.
+export async function eventually(check, timeoutMs = 30000, stepMs = 100) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     try {

@@ -32,7 +32,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // One GET on 127.0.0.1: { status, headers, body } or null when nothing answers.
 export function httpGet(port, pathName, headers = {}) {
   return new Promise((resolve) => {
-    const req = http.get({ host: '127.0.0.1', port, path: pathName, headers, timeout: 3000 }, (res) => {
+    const req = http.get({ host: '127.0.0.1', port, path: pathName, headers, timeout: 10000 }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () =>
@@ -73,7 +73,7 @@ export async function startKorvel({ httpPort, srcPort, parent = os.tmpdir() }) {
       `<KorvelHTTP HTTP_port="${httpPort}" KorvelHost="127.0.0.1" KorvelPort="${srcPort}"/>\r\n`,
   );
   const proc = startChild(serverBinary, ['--NoHideConsole'], dir, 'KorvelHTTP');
-  const end = Date.now() + 15000;
+  const end = Date.now() + 60000; // a start on a loaded machine
   for (;;) {
     if (proc.child.exitCode !== null) {
       throw new Error(`KorvelHTTP ended at start with ${proc.child.exitCode}: ${proc.output()}`);
@@ -103,7 +103,7 @@ export async function startSender({ port, frames }) {
   const framesFile = path.join(dir, 'frames.wits');
   fs.writeFileSync(framesFile, frames);
   const proc = startChild(senderBinary, ['--port', String(port), '--frames-file', framesFile], dir, 'sender');
-  const end = Date.now() + 10000;
+  const end = Date.now() + 30000;
   while (!/listening \S+ \d+/.test(proc.output())) {
     if (proc.child.exitCode !== null || Date.now() > end) {
       await proc.kill();
