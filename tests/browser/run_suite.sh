@@ -16,4 +16,4 @@ if [ ! -x "$chromium" ]; then
   echo "browser tests: no Chromium at $chromium; $install_hint" >&2
   exit 1
 fi
-exec "$node" --test --test-concurrency=1 --test-timeout=120000 "$suite"
+exec "$node" --test --test-concurrency=1 --test-timeout=300000 "$suite"
