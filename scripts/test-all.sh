@@ -24,7 +24,8 @@ start_windows_env() {
     Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    # up to a minute for its socket: a loaded machine may start it slowly
+    for _ in $(seq 600); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   fi
   export KORVEL_WINEPREFIX=$here/build/wineprefix
   export WINEPREFIX=$KORVEL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
