@@ -3,6 +3,7 @@
 // serves the hidden window until the program is stopped. It wires the four libraries
 // together: core (configuration, lifecycle, data model), acquisition (the data-source
 // thread), web (the HTTP server thread) and shell (console, hidden window, tray icon).
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -22,6 +23,9 @@
 
 namespace korvel {
 namespace {
+
+// How long the end of the program waits for the answer to a stop request to go out.
+constexpr std::chrono::seconds stopAnswerWait(2);
 
 // Everything after the socket layer's start, on the main thread: hides the console unless
 // asked not to, gives way to a copy that runs already, loads the configuration with the
@@ -57,6 +61,9 @@ int runProgram(int argc, char** argv) {
     startThread("HTTP server", [cfg, holder, running] { httpStart(cfg, holder, running); });
 
     simpleMainWinMsgsLoop();
+    // The answer to a stop request is written after the termination has begun: the program
+    // ends once it is out, or after a short while for a browser that does not take it.
+    terminatorAwaitExitHolds(running, stopAnswerWait);
     return 0;
 }
 

@@ -88,6 +88,29 @@ void terminatorWait(const TerminatorData& td) {
     td.cells->waitEv.wait();
 }
 
+ExitHold terminatorHoldExit(const TerminatorData& td) {
+    std::shared_ptr<TerminatorCells> cells = td.cells;
+    {
+        std::lock_guard lock(cells->exitHoldsMutex);
+        ++cells->exitHolds;
+    }
+    // The hold owns nothing; its deleter gives the count back, also when the hold's own
+    // allocation fails.
+    return ExitHold(nullptr, [cells](const void*) {
+        {
+            std::lock_guard lock(cells->exitHoldsMutex);
+            --cells->exitHolds;
+        }
+        cells->exitHoldsReleased.notify_all();
+    });
+}
+
+bool terminatorAwaitExitHolds(const TerminatorData& td, std::chrono::milliseconds bound) {
+    TerminatorCells& cells = *td.cells;
+    std::unique_lock lock(cells.exitHoldsMutex);
+    return cells.exitHoldsReleased.wait_for(lock, bound, [&] { return cells.exitHolds == 0; });
+}
+
 void setMainThreadKiller(MainThreadKiller killer) {
     mainThreadKiller.store(killer);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -27,12 +28,16 @@ class OneShotEvent {
     bool value_ = false;
 };
 
-// The three cells that every copy of a TerminatorData shares.
+// The cells that every copy of a TerminatorData shares: the three of the lifecycle, and the
+// count of what the end of the program waits for.
 struct TerminatorCells {
     std::atomic<bool> flag{false};
     OneShotEvent waitEv;
     std::mutex initStepMutex;
     std::int32_t initStep = 0;
+    std::mutex exitHoldsMutex;
+    std::condition_variable exitHoldsReleased;
+    std::int32_t exitHolds = 0;
 };
 
 struct TerminatorData {
@@ -52,6 +57,15 @@ bool terminatorIsActive(const TerminatorData& td);
 void terminatorTerminate(const TerminatorData& td, std::int32_t n);
 // Nothing in the program calls it.
 void terminatorWait(const TerminatorData& td);
+
+// Something the end of the program waits for, for a short while: the answer to a stop
+// request, which the program would otherwise cut off as it ends. Released when the last copy
+// of the hold is destroyed.
+using ExitHold = std::shared_ptr<const void>;
+// Holds back the end of the program until the hold is released.
+ExitHold terminatorHoldExit(const TerminatorData& td);
+// Waits until no hold is left, at most `bound`; true when none is left.
+bool terminatorAwaitExitHolds(const TerminatorData& td, std::chrono::milliseconds bound);
 
 // What the watchdog does to a main thread that has not ended in time: report on standard
 // error and end the process with exit status 1. Replaceable so that tests can observe it.

@@ -3,7 +3,7 @@
 namespace korvel {
 
 HTMLContent makeContent(ContentKind kind, std::string bytes) {
-    return {kind, std::make_shared<const std::string>(std::move(bytes))};
+    return {kind, std::make_shared<const std::string>(std::move(bytes)), nullptr};
 }
 
 std::string_view toContentType(ContentKind kind) {

@@ -12,6 +12,9 @@ enum class ContentKind { HTMLTxt, JSTxt, JSONTxt, PNGContent };
 struct HTMLContent {
     ContentKind kind = ContentKind::HTMLTxt;
     std::shared_ptr<const std::string> bytes;  // shared by every answer of a prepared value
+    // Kept by the server until the answer has been written or has failed: what waits for the
+    // answer to go out (the end of the program, for the answer to a stop request).
+    std::shared_ptr<const void> keptUntilSent;
 };
 
 HTMLContent makeContent(ContentKind kind, std::string bytes);

@@ -74,8 +74,12 @@ std::optional<HTMLContent> routeRequest(const RouteContext& ctx, const HttpReque
         return makeContent(ContentKind::JSONTxt, toolfaceJson(*info, limit));
     }
     if (firstSegmentIs(request, "stop") && request.clientAddress == localClientAddress) {
+        // The program ends once its answer is out, or has had a short while to go out; the
+        // hold comes before the termination, which may end the message loop at once.
+        HTMLContent answer = p.stoppingPage();
+        answer.keptUntilSent = terminatorHoldExit(ctx.td);
         terminatorTerminate(ctx.td, 30);
-        return p.stoppingPage();
+        return answer;
     }
     if (firstSegmentIs(request, "server_was_shutdown")) return p.stoppedPage();
     if (firstSegmentIs(request, "priem")) {

@@ -216,7 +216,8 @@ class Connection {
         }
         if (!content) return answerError(http::status::internal_server_error);
 
-        // content keeps the bytes that the body points into until the answer is written
+        // content keeps the bytes that the body points into, and what waits for the answer,
+        // until the answer is written or has failed
         const std::string_view body = toMessage(*content);
         Response res;
         res.result(answerStatus);

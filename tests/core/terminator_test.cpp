@@ -84,5 +84,28 @@ TEST(TerminatorTest, WatchdogActsAfterItsDelayAndAgain) {
     EXPECT_GE(calls[1] - calls[0], delay) << "the second call came before another delay";
 }
 
+TEST(TerminatorTest, TheEndWaitsForItsHoldsThroughEveryCopy) {
+    using std::chrono::milliseconds;
+    const TerminatorData td = terminatorInit();
+    const TerminatorData copy = terminatorSetMainWnd(td, nullptr);
+    EXPECT_TRUE(terminatorAwaitExitHolds(td, milliseconds(0)));  // nothing to wait for
+
+    ExitHold first = terminatorHoldExit(copy);
+    ExitHold second = terminatorHoldExit(td);
+    ExitHold sameAsSecond = second;
+    EXPECT_FALSE(terminatorAwaitExitHolds(td, milliseconds(50)));  // the bound ends the wait
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(terminatorAwaitExitHolds(copy, milliseconds(0)));  // one copy still holds
+
+    // a hold released on another thread ends the wait
+    auto waiter = std::async(std::launch::async,
+                             [td] { return terminatorAwaitExitHolds(td, milliseconds(60000)); });
+    EXPECT_EQ(waiter.wait_for(milliseconds(100)), std::future_status::timeout);
+    std::thread([hold = std::move(sameAsSecond)]() mutable { hold.reset(); }).join();
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(waiter.get());
+}
+
 }  // namespace
 }  // namespace korvel

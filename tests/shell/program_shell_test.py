@@ -2,7 +2,6 @@
 """Runs the real KorvelHTTP executable (POSIX build) and checks what its window side does as a
 whole: the tray balloon line at start, a second copy that gives way at once while another
 user's copy does not count, and the ends through the hidden window (SIGTERM and SIGINT)."""
-import http.client
 import os
 import shutil
 import signal
@@ -120,15 +119,11 @@ class ProgramShellTest(unittest.TestCase):
         first = self.start_first()
         # the server thread starts after the window
         wait_until(lambda: http_get(self.port, "/", WAIT)[0] == 200, WAIT, "the server answers")
-        # The web server asks for termination before it writes the stopping page, so the
-        # process may end before the page is out: a closed connection is let pass here, any
-        # answer that does come must be the stopping page.
-        try:
-            status, _, page = http_get(self.port, "/stop", WAIT)
-            self.assertEqual(status, 200)
-            self.assertIn("Сервер останавливается ...", page.decode("utf-8"))
-        except (http.client.RemoteDisconnected, ConnectionResetError):
-            print("note: the program ended before its stopping page was sent", file=sys.stderr)
+        # The termination starts before the stopping page is written, and the program ends
+        # only once the page is out: it is read whole, with its length.
+        status, _, page = http_get(self.port, "/stop", WAIT)
+        self.assertEqual(status, 200)
+        self.assertIn("Сервер останавливается ...", page.decode("utf-8"))
         self.assertEqual(first.wait(), 0)
         self.assertEqual(first.stderr_lines(), [self.balloon])
 

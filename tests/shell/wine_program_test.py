@@ -8,7 +8,6 @@ process.
 usage: wine_program_test.py KorvelHTTP.exe korvel_window_probe.exe korvel_telemetry_sender
 Wine comes from KORVEL_WINE (default wine64 on PATH, else /usr/lib/wine/wine64); WINEPREFIX
 and DISPLAY must be set."""
-import http.client
 import json
 import os
 import shutil
@@ -109,14 +108,11 @@ class WineProgramTest(unittest.TestCase):
         self.assertIsNone(proc.poll(), "the running copy is not touched")
         self.assertEqual(http_get(self.port, "/")[0], 200)
 
-        # The web server asks for termination before it writes the stopping page, so the
-        # program may end before the page is out; an answer that does come must be the page.
-        try:
-            status, ctype, body = http_get(self.port, "/stop")
-            self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
-            self.assertIn("Сервер останавливается ...", body.decode("utf-8"))
-        except (http.client.RemoteDisconnected, ConnectionResetError):
-            print("note: the program ended before its stopping page was sent", file=sys.stderr)
+        # The termination starts before the stopping page is written, and the program ends
+        # only once the page is out: it is read whole, with its length.
+        status, ctype, body = http_get(self.port, "/stop")
+        self.assertEqual((status, ctype.split(";")[0]), (200, "text/html"))
+        self.assertIn("Сервер останавливается ...", body.decode("utf-8"))
         self.assertEqual(self.ended(proc), 0)
         self.assertNotEqual(probe("find"), 0, "the window is gone")
 

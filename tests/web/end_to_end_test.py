@@ -5,7 +5,6 @@ the parameter table and the toolface document show the frames sent; once the sen
 the pages show the offline banner and the document "KorvelOnline":false.
 
 Usage: end_to_end_test.py KORVELHTTP TELEMETRY_SENDER"""
-import http.client
 import json
 import os
 import subprocess
@@ -86,14 +85,13 @@ class EndToEndTest(unittest.TestCase):
     def test_stop_from_the_loopback_address(self):
         wait_until(lambda: http_get(self.http_port, "/toolface.json")[0] == 200, 60,
                    "the server answers")
-        # The server asks for termination before it writes the stopping page, so the program
-        # may end before the page is out; an answer that does come must be the stopping page.
-        try:
-            status, _, page = http_get(self.http_port, "/stop")
-            self.assertEqual(status, 200)
-            self.assertIn("/server_was_shutdown", page.decode("utf-8"))
-        except (http.client.RemoteDisconnected, ConnectionResetError):
-            print("note: the program ended before its stopping page was sent", file=sys.stderr)
+        # The termination starts before the stopping page is written, and the program ends
+        # only once the page is out: the browser reads it whole, with its length.
+        status, _, page = http_get(self.http_port, "/stop")
+        self.assertEqual(status, 200)
+        text = page.decode("utf-8")
+        self.assertIn("/server_was_shutdown", text)
+        self.assertTrue(text.rstrip().endswith("</html>"), text)
         # the window message loop returns and the program ends by itself, with status 0
         self.assertEqual(self.program.wait(timeout=60), 0)
 

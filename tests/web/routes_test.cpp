@@ -205,6 +205,35 @@ TEST_F(RouteTableTest, AStrayPercentSignIsTextAndTheTablePageKeepsItsTenRows) {
     }
 }
 
+// What the window closer saw of the end's holds when the stop request closed the window.
+TerminatorData closedRecord;
+bool heldAtClose = false;
+void noteHoldsAtClose(WindowHandle) {
+    heldAtClose = !terminatorAwaitExitHolds(closedRecord, std::chrono::milliseconds(0));
+}
+
+TEST_F(RouteTableTest, TheStopAnswerHoldsTheEndOfTheProgramUntilItIsSent) {
+    int window = 0;  // a handle that only the closer sees
+    closedRecord = terminatorInit(reinterpret_cast<WindowHandle>(&window));
+    setMainWindowCloser(&noteHoldsAtClose);
+    setMainThreadKiller(&noKill);
+    const auto ctx = context(closedRecord);
+    std::optional<HTMLContent> stop = routeRequest(ctx, *makeRequestView("/stop", {}, "127.0.0.1"));
+    setMainWindowCloser(nullptr);
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_TRUE(heldAtClose) << "the window was closed before the answer held the end";
+    EXPECT_FALSE(terminatorAwaitExitHolds(closedRecord, std::chrono::milliseconds(0)));
+    // no other answer holds it, a stop from another address included
+    for (const std::string target : {"/", "/toolface.json", "/tf", "/server_was_shutdown"}) {
+        const auto other = routeRequest(ctx, *makeRequestView(target, {}, "127.0.0.1"));
+        EXPECT_EQ(other->keptUntilSent, nullptr) << target;
+    }
+    EXPECT_EQ(routeRequest(ctx, *makeRequestView("/stop", {}, "127.0.0.2"))->keptUntilSent,
+              nullptr);
+    stop.reset();  // the answer has gone out
+    EXPECT_TRUE(terminatorAwaitExitHolds(closedRecord, std::chrono::milliseconds(0)));
+}
+
 TEST_F(RouteTableTest, PageBySegmentNeedsASegment) {
     const TerminatorData td = terminatorInit(nullptr);
     EXPECT_FALSE(pageBySegment(context(td), *makeRequestView("/", {}, "127.0.0.1")).has_value());
