@@ -106,6 +106,7 @@ function on_resize() {
   zero.style.left = ((m - zero.offsetWidth) / 2) + "px";
   zero.style.top = Math.max(0, m / 2 - radius - zero.offsetHeight) + "px";
   draw();
+  show_if_stale();
 }
 
 // The limit kept in the cookie; 8 when there is none or it is no number.
@@ -150,14 +151,22 @@ function ajax_create_request() {
 // A poll's answer takes milliseconds from a server nearby and a second or two over a weak
 // wireless link; over a slower link, whose round trip is more than half the server's 5-s idle
 // time-out, every poll needs a new connection and its answer takes some 10 s. A poll counts as
-// overdue, and the no-link text stands, once it has gone unanswered for 1.5 times the usual
-// answer time (the median of the last five), at least 5 s and at most 15 s: so a hung server
-// or link (the process stopped, the computer frozen, the network gone without a reset) shows
-// within some 7 s of the last answer on a fast link, instead of the status claiming live data
-// for as long as the hang lasts, while a slow link that answers every time shows its data.
+// overdue once it has gone unanswered for 1.5 times the usual answer time (the median of the
+// last five), at least 5 s and at most 15 s; and the data drawn counts as stale once the last
+// good answer is older than that overdue time and the gap before the next poll, or, before any
+// answer came, once the page has been open for the overdue time. The no-link text stands for
+// either: so a hung server or link (the process stopped, the computer frozen, the network gone
+// without a reset) shows within some 7 s of the last answer on a fast link, instead of the
+// status claiming live data for as long as the hang lasts, while a slow link that answers
+// every time shows its data. Staleness goes by the wall clock and is checked whenever the
+// script runs (each poll's start, its timers, a resize, the page shown again): timers can be
+// held up for a long time (a phone's browser in the background, a busy computer), and the page
+// then shows the text at once, not only once the next poll is overdue in turn.
 var pollOverdueMinMs = 5000;
 var pollOverdueMaxMs = 15000;
 var answerTimes = [];
+var pollGapMs = 2000;
+var staleAt = 0;
 
 // An overdue poll stays open up to this limit, and an answer that comes by then still counts;
 // only then is it given up on and aborted, and the next poll follows as after any failure.
@@ -176,6 +185,10 @@ function poll_overdue_ms() {
   });
   var usual = sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
   return Math.min(pollOverdueMaxMs, Math.max(pollOverdueMinMs, 1.5 * usual));
+}
+
+function show_if_stale() {
+  if (new Date().getTime() >= staleAt) set_text("KorvelState", textNoLink);
 }
 
 // Calls exactly one of the handlers: on_success with the body of a status 200 answer, or
@@ -203,7 +216,7 @@ function ajax_async_get(on_success, on_failure) {
 
 function req_failed() {
   set_text("KorvelState", textNoLink);
-  setTimeout(start_req, 2000);
+  setTimeout(start_req, pollGapMs);
 }
 
 function req_done(body) {
@@ -221,16 +234,21 @@ function req_done(body) {
   if (doc.tfs instanceof Array) tfs = doc.tfs;
   if (typeof doc.otkl0 == "number") otkl0 = doc.otkl0;
   if (typeof doc.otklDelta == "number") otklDelta = doc.otklDelta;
+  staleAt = new Date().getTime() + pollGapMs + poll_overdue_ms();
   set_text("KorvelState", doc.KorvelOnline === true ? "" : textOffline);
   draw();
-  setTimeout(start_req, 2000);
+  setTimeout(start_req, pollGapMs);
 }
 
+// The text stands once the poll is overdue, or earlier once the data drawn is stale: at once
+// when the timers were held up so long that it is stale already.
 function start_req() {
   var sentAt = new Date().getTime();
-  var overdue = setTimeout(function () {
+  var overdue;
+  show_if_stale();
+  overdue = setTimeout(function () {
     set_text("KorvelState", textNoLink);
-  }, poll_overdue_ms());
+  }, Math.max(0, Math.min(poll_overdue_ms(), staleAt - sentAt)));
   ajax_async_get(function (body) {
     clearTimeout(overdue);
     note_answer_time(new Date().getTime() - sentAt);
@@ -246,6 +264,13 @@ function on_load() {
   ctx = canvas.getContext ? canvas.getContext("2d") : null;
   p = read_dost_lim();
   set_text("dostV", p);
+  staleAt = new Date().getTime() + poll_overdue_ms();
+  // A phone's browser holds the page's timers while it is in the background or kept in its
+  // history; it is shown again with these events.
+  if (document.addEventListener) {
+    document.addEventListener("visibilitychange", show_if_stale, false);
+    window.addEventListener("pageshow", show_if_stale, false);
+  }
   on_resize();
   start_req();
 }

@@ -80,6 +80,44 @@ function holdPolls() {
   return held;
 }
 
+// Answers every held poll that has no answer yet with `answer`.
+function releaseHeld(held, answer) {
+  for (const poll of held) if (poll.answeredAt === null) poll.release(answer);
+}
+
+// Answers the held polls one after the other, each the given time (ms) after it was sent, the
+// last with `last` and the others with the usual document; the stopped clock moves on through
+// the gap before each next poll. Returns the page's time of the last answer, or of the first
+// poll, sent as the page loaded, when there are no answers.
+async function answerHeldPolls(held, answers, last = onlineDoc()) {
+  let at = null;
+  for (let i = 0; i < answers.length; i++) {
+    if (i > 0) await runClockTo(at + 2000);
+    await eventually(() => assert.equal(held.length, i + 1), 8000, 50);
+    const { sentAt } = (await pageLog()).polls[i];
+    await runClockTo(sentAt + answers[i]);
+    held[i].release({ status: 200, body: i === answers.length - 1 ? last : onlineDoc() });
+    await eventually(async () => assert.equal((await pageLog()).polls[i].end, 'load'), 8000, 50);
+    at = (await pageLog()).polls[i].endedAt;
+    assert.equal(at, sentAt + answers[i]);
+  }
+  if (at !== null) return at;
+  await eventually(() => assert.equal(held.length, 1), 8000, 50);
+  return (await pageLog()).polls[0].sentAt;
+}
+
+// What runs the page's script again besides its own timers: the page shown again after its
+// browser was in the background, the page brought back from the browser's history, the window
+// resized (a phone turned).
+const wakeUp = {
+  shown: () => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))),
+  restored: () => page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }))),
+  async resized() {
+    await page.setViewportSize({ width: 600, height: 480 });
+    await eventually(async () => assert.equal((await circleGeometry(page)).w, 600));
+  },
+};
+
 const text = (id) => page.evaluate((i) => document.getElementById(i).textContent, id);
 
 async function expectText(id, expected) {
@@ -379,23 +417,100 @@ describe('page and status texts', () => {
     test(`the no-link text for an unanswered poll ${c.name} after ${c.overdueMs / 1000} s`, async () => {
       const held = holdPolls();
       await openCircle({ initScript: recordPollsAndTexts, paused: true });
-      const answer = { status: 200, body: onlineDoc() };
-      for (let i = 0; i <= c.answers.length; i++) {
-        await eventually(() => assert.equal(held.length, i + 1), 8000, 50);
-        const { sentAt } = (await pageLog()).polls[i];
-        if (i === c.answers.length) {
-          await runClockTo(sentAt + 16000);
-          const shown = (await pageLog()).texts.find((t) => t.at >= sentAt && t.state === textNoLink);
-          assert.equal(shown?.at - sentAt, c.overdueMs);
-          held[i].release(answer);
-          break;
-        }
-        await runClockTo(sentAt + c.answers[i]);
-        held[i].release(answer);
-        await eventually(async () => assert.equal((await pageLog()).polls[i].end, 'load'), 8000, 50);
-        assert.equal((await pageLog()).polls[i].endedAt, sentAt + c.answers[i]);
-        await runClockTo(sentAt + c.answers[i] + 2000);
+      const lastAt = await answerHeldPolls(held, c.answers);
+      const i = c.answers.length;
+      if (i > 0) await runClockTo(lastAt + 2000);
+      await eventually(() => assert.equal(held.length, i + 1), 8000, 50);
+      const { sentAt } = (await pageLog()).polls[i];
+      await runClockTo(sentAt + 16000);
+      const shown = (await pageLog()).texts.find((t) => t.at >= sentAt && t.state === textNoLink);
+      assert.equal(shown?.at - sentAt, c.overdueMs);
+      held[i].release({ status: 200, body: onlineDoc() });
+    });
+  }
+
+  // When the data drawn turns stale, on the wall clock: the overdue time after the 2-s gap that
+  // follows the last answer, or after the page was loaded when no answer came yet. The wall
+  // clock jumps to just before that time and to it, with the page's timers held, and the page
+  // is shown again after each jump; or, with `run`, the clock runs on to those times and the
+  // timers with it. `nextPollAtMs`: the next poll is sent that long after the last answer, its
+  // timer firing then (late when past the 2 s), and left open.
+  const staleCases = [
+    { name: 'before any answer, from the page\'s load', answers: [], staleMs: 5000 },
+    { name: 'after a fast answer, the next poll not sent yet', answers: [50], staleMs: 7000 },
+    { name: 'after a fast answer, the next poll open', answers: [50], nextPollAtMs: 2000, staleMs: 7000 },
+    { name: 'after an answer of 8 s', answers: [8000], staleMs: 14000 },
+    { name: 'after answers of 12 s', answers: [12000, 12000, 12000], staleMs: 17000 },
+    // Not the poll's own 5 s from its late start, which would end at 11 s.
+    { name: 'after a fast answer, the next poll sent 4 s late', answers: [50], nextPollAtMs: 6000, run: true, staleMs: 7000 },
+  ];
+  for (const c of staleCases) {
+    test(`stale data ${c.name}: the no-link text at ${c.staleMs} ms and not at ${c.staleMs - 1}`, async () => {
+      const held = holdPolls();
+      await openCircle({ initScript: recordPollsAndTexts, paused: true });
+      const from = await answerHeldPolls(held, c.answers);
+      if (c.nextPollAtMs) {
+        await page.clock.pauseAt(from + c.nextPollAtMs);
+        await eventually(() => assert.equal(held.length, c.answers.length + 1), 8000, 50);
       }
+      const polls = (await pageLog()).polls.length;
+      const before = c.answers.length ? '' : textOffline;
+      for (const [ms, shown] of [[c.staleMs - 1, before], [c.staleMs, textNoLink]]) {
+        if (c.run) {
+          await runClockTo(from + ms);
+        } else {
+          await page.clock.setSystemTime(from + ms);
+          await wakeUp.shown();
+        }
+        assert.equal(await text('KorvelState'), shown, `${ms} ms on`);
+      }
+      assert.equal((await pageLog()).polls.length, polls, 'no poll was sent meanwhile');
+      releaseHeld(held, { status: 200, body: onlineDoc() });
+    });
+  }
+
+  // The page's timers are held up for 60 s while the server leaves every poll unanswered, after
+  // an answer that drew a line at 60: the no-link text stands as soon as the script runs again,
+  // not a poll's overdue time later, over the old drawing; a fresh answer clears it.
+  // `timers`: "held" jumps the wall clock without running them; "late" runs the ones due then,
+  // once each, at the end of the 60 s.
+  const heldUpCases = [
+    { name: 'the page shown again', timers: 'held', wake: () => wakeUp.shown(), newPoll: false },
+    { name: 'the page back from the history', timers: 'held', wake: () => wakeUp.restored(), newPoll: false },
+    { name: 'the window resized', timers: 'held', wake: () => wakeUp.resized(), newPoll: false },
+    { name: 'the held-up timer of the next poll', timers: 'held', wake: () => page.clock.runFor(2000), newPoll: true },
+    { name: 'the next poll\'s timer running late', timers: 'late', newPoll: true },
+    { name: 'the open poll\'s timers running late', timers: 'late', pollOpen: true, newPoll: false },
+  ];
+  for (const c of heldUpCases) {
+    test(`timers held up for 60 s without an answer, then ${c.name}: the no-link text at once`, async () => {
+      const held = holdPolls();
+      await openCircle({ initScript: recordPollsAndTexts, paused: true });
+      const from = await answerHeldPolls(held, [50], onlineDoc({ tfs: [60] }));
+      if (c.pollOpen) {
+        await runClockTo(from + 2000);
+        await eventually(() => assert.equal(held.length, 2), 8000, 50);
+      }
+      assert.equal(await text('KorvelState'), '', 'live before the hold-up');
+      const polls = (await pageLog()).polls.length;
+
+      if (c.timers === 'held') await page.clock.setSystemTime(from + 60000);
+      else await page.clock.pauseAt(from + 60000);
+      await c.wake?.();
+      assert.equal(await text('KorvelState'), textNoLink);
+      assert.equal((await pageLog()).polls.length, polls + (c.newPoll ? 1 : 0), 'polls sent');
+      assert.ok(await lineNear(page, await circleGeometry(page), 60, 0.5), 'the old drawing stays, not claimed live');
+
+      const since = (await pageLog()).texts.length;
+      const fresh = { status: 200, body: onlineDoc({ tfs: [200] }) };
+      releaseHeld(held, fresh);
+      await answerWith(fresh);
+      const after = (await pageLog()).texts.slice(since).map((t) => t.state);
+      const cleared = after.indexOf('');
+      assert.ok(cleared >= 0, `cleared by the fresh answer: ${JSON.stringify(after)}`);
+      assert.ok(!after.slice(cleared).includes(textNoLink), `and not shown again: ${JSON.stringify(after)}`);
+      assert.equal(await text('KorvelState'), '');
+      assert.ok(await lineNear(page, await circleGeometry(page), 200, 0.5), 'the fresh answer is drawn');
     });
   }
 
