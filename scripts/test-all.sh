@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, then configures, builds and tests every preset with ctest: Linux
 # (plain, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer), the bounded fuzz
-# runs, the Windows x86_64 twin under Wine and the checks of the 32-bit Windows product.
-# Every suite is a ctest entry; one ctest run per preset, and one closing line.
+# runs, the Windows x86_64 twin under Wine and the checks of the 32-bit Windows product. The
+# Linux Release build is only built: g++ warns at -O3 where it does not at -O2.
+# Every suite is a ctest entry; one ctest run per tested preset, and one closing line.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -48,12 +49,12 @@ stop_windows_env() {
 }
 trap stop_windows_env EXIT
 
-preset() {  # preset NAME: configure, build, run its ctest
-  local name=$1
+preset() {  # preset NAME [built-only]: configure, build, and unless built only, run its ctest
+  local name=$1 only=${2:-}
   echo
-  echo "=== $name"
+  echo "=== $name${only:+ ($only)}"
   if cmake --preset "$name" >/dev/null && cmake --build --preset "$name" -j "$jobs" &&
-    ctest --preset "$name"; then
+    { [ -n "$only" ] || ctest --preset "$name"; }; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -63,6 +64,7 @@ preset() {  # preset NAME: configure, build, run its ctest
 }
 
 preset linux
+preset linux-release built-only
 preset linux-asan
 preset linux-tsan
 preset linux-fuzz

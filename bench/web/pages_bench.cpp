@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "support/pages_test_support.hpp"
 #include "web/pages/mobile_browser.hpp"
@@ -22,7 +23,11 @@ CurInfo busyInfo() {
     info.srcIsOnline = true;
     info.zen = test::received(10, 1, '9', "12.5");
     info.az = test::received(10, 2, '8', "187.3");
-    for (int i = 0; i < 20; ++i) info.incl[i] = test::received(10, i, '7', "+" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) {
+        std::string reading = "+";
+        reading += std::to_string(i);
+        info.incl[i] = test::received(10, i, '7', std::move(reading));
+    }
     for (int i = 0; i < 20; ++i)
         info.itms.push_back(KorvelItem{4, test::received(10, i, '7', std::to_string(i * 7))});
     return info;

@@ -34,13 +34,19 @@ CurInfo baseInfo() {
     return info;
 }
 
+// "R7" for 'R' and 7.
+std::string numbered(char letter, int n) {
+    std::string s(1, letter);
+    s += std::to_string(n);
+    return s;
+}
+
 // A record with toolface readings R1 (newest) to R20 and 20 recent items.
 CurInfo fullInfo() {
     CurInfo info = baseInfo();
-    for (int i = 0; i < inclinCnt; ++i)
-        info.incl[i] = param(earlier, 'a', "R" + std::to_string(i + 1));
+    for (int i = 0; i < inclinCnt; ++i) info.incl[i] = param(earlier, 'a', numbered('R', i + 1));
     for (int i = 0; i < maxLastList; ++i)
-        info.itms.push_back(KorvelItem{vtTemper, param(earlier, 'b', "I" + std::to_string(i + 1))});
+        info.itms.push_back(KorvelItem{vtTemper, param(earlier, 'b', numbered('I', i + 1))});
     return info;
 }
 

@@ -174,8 +174,10 @@ TEST(ReaderFramesTest, EverySplitPointOfAFrame) {
     Connected c;
     const std::size_t size = ("~" + frame({"0110at00"})).size();
     for (std::size_t cut = 1; cut < size; ++cut) {
-        const std::string value = (cut < 10 ? "at0" : "at") + std::to_string(cut);
-        const std::string f = "~" + frame({"0110" + value});
+        std::string value = cut < 10 ? "at0" : "at";
+        value += std::to_string(cut);
+        std::string f = "~";
+        f += frame({"0110" + value});
         ASSERT_TRUE(c.sender.sendSplit(f, {cut}, pieceGap)) << cut;
         ASSERT_TRUE(c.run.waitInfo([&](const CurInfo& i) { return i.zaboy == value; }, patience))
             << "the frame cut after byte " << cut << " was lost";

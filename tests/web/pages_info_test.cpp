@@ -2,6 +2,9 @@
 // the configured host and the path.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "core/config.hpp"
 #include "core/current_dir.hpp"
 #include "support/pages_test_support.hpp"
@@ -28,9 +31,9 @@ const TemplateForest& fixture() {
     return forest;
 }
 
-ProgCfg config() {
+ProgCfg config(std::string version = "0.6") {
     ProgCfg cfg;
-    cfg.progVer = "0.6";
+    cfg.progVer = std::move(version);
     return cfg;
 }
 
@@ -78,9 +81,7 @@ TEST(InfoPageTest, TextsOfTheRunComeFromTheConfiguration) {
 }
 
 TEST(InfoPageTest, HeadingCarriesTheVersion) {
-    ProgCfg cfg = config();
-    cfg.progVer = "?";
-    const std::string page = infoPage("T", infoPageTexts(cfg), "10.0.0.1", "/", fixture());
+    const std::string page = infoPage("T", infoPageTexts(config("?")), "10.0.0.1", "/", fixture());
     EXPECT_NE(page.find("<h1>HTTP Server для локальной сети станции геофизики. в. "
                         "?&nbsp;&nbsp;&nbsp;&nbsp;     "),
               page.npos);

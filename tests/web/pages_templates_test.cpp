@@ -23,11 +23,17 @@ std::string shape(const TemplateForest& forest, int depth = 0) {
     std::string out;
     for (const auto& node : forest) {
         if (!out.empty()) out += ' ';
-        if (node.children.empty())
-            out += depth == 0 ? "." : '"' + node.label + '"';
-        else
-            out += (depth == 0 ? "[" : "(") + shape(node.children, depth + 1) +
-                   (depth == 0 ? "]" : ")");
+        if (node.children.empty() && depth == 0) {
+            out += '.';
+        } else if (node.children.empty()) {
+            out += '"';
+            out += node.label;
+            out += '"';
+        } else {
+            out += depth == 0 ? '[' : '(';
+            out += shape(node.children, depth + 1);
+            out += depth == 0 ? ']' : ')';
+        }
     }
     return out;
 }

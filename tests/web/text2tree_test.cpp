@@ -15,7 +15,11 @@ std::string shape(const TemplateForest& forest) {
     for (std::size_t i = 0; i < forest.size(); ++i) {
         if (i > 0) out += ',';
         out += forest[i].label.empty() ? "_" : forest[i].label;
-        if (!forest[i].children.empty()) out += "(" + shape(forest[i].children) + ")";
+        if (!forest[i].children.empty()) {
+            out += '(';
+            out += shape(forest[i].children);
+            out += ')';
+        }
     }
     return out;
 }
