@@ -95,13 +95,23 @@ void BM_isMobileBrowserPhoneAgain(benchmark::State& state) {
 }
 BENCHMARK(BM_isMobileBrowserPhoneAgain);
 
-// The most work for the pattern: from every " iPhone" the search runs to the end.
+// From every " iPhone" the search runs to the end of the line and back.
 void BM_mobileAgentIPhones8KiB(benchmark::State& state) {
     std::string agent;
     while (agent.size() < 8 * 1024) agent += " iPhone";
     for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(agent));
 }
 BENCHMARK(BM_mobileAgentIPhones8KiB);
+
+// The most work for the pattern: " iPhone" over and over for half of the line, then "M" over
+// and over; on the way back from every " iPhone" the search tries "Mobile" at each "M".
+void BM_mobileAgentIPhonesThenM8KiB(benchmark::State& state) {
+    std::string agent;
+    while (agent.size() < 4 * 1024) agent += " iPhone";
+    agent.resize(8 * 1024, 'M');
+    for (auto _ : state) benchmark::DoNotOptimize(matchesMobileAgent(agent));
+}
+BENCHMARK(BM_mobileAgentIPhonesThenM8KiB);
 
 }  // namespace
 }  // namespace korvel

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,11 @@ struct AgentCase {
     std::string agent;
     bool mobile;
 };
+
+// A failed case is named by what it is, not by its bytes.
+void PrintTo(const AgentCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 std::string bytes(const char* text, std::size_t n) {
     return std::string(text, n);
@@ -159,6 +165,46 @@ TEST_P(MobileAgentTest, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(Agents, MobileAgentTest, ::testing::ValuesIn(agentCases));
 
+// The HTTP server's limit on a request's header, which holds its User-Agent too.
+constexpr std::size_t headerLimit = 8 * 1024;
+
+const std::string filler(8000, 'x');
+
+// " iPhone" over and over, to at least `size` bytes.
+std::string iPhones(std::size_t size) {
+    std::string s;
+    while (s.size() < size) s += " iPhone";
+    return s;
+}
+
+// " iPhone" over and over for half of `size` bytes, then "M" over and over.
+std::string iPhonesThenMs(std::size_t size) {
+    std::string s = iPhones(size / 2);
+    s.resize(size, 'M');
+    return s;
+}
+
+const AgentCase longAgentCases[] = {
+    {"iPhone, a long filler", " iPhone" + filler, false},
+    {"iPhone, a long filler, Mobile", " iPhone" + filler + "Mobile", true},
+    {"a long filler twice", filler + filler, false},
+    {"iPad after a long filler", filler + " iPad", true},
+    // from every " iPhone" the search runs to the end of the line and back
+    {"iPhones", iPhones(headerLimit), false},
+    {"iPhones, then Mobile", iPhones(headerLimit) + "Mobile", true},
+    {"iPhones, then Mobile on the next line", iPhones(headerLimit) + "\nMobile", true},
+    // the most work for the pattern: on the way back it also tries "Mobile" at every "M"
+    {"iPhones then Ms", iPhonesThenMs(headerLimit), false},
+    {"iPhones then Ms, then obile", iPhonesThenMs(headerLimit) + "obile", true},
+    {"iPhones then Ms, then Mobile on the next line", iPhonesThenMs(headerLimit) + "\nMobile",
+     true},
+    // twice the header limit is still far from the number of steps after which Boost gives up
+    {"iPhones, twice the header limit", iPhones(2 * headerLimit), false},
+    {"iPhones then Ms, twice the header limit", iPhonesThenMs(2 * headerLimit), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(LongAgents, MobileAgentTest, ::testing::ValuesIn(longAgentCases));
+
 // The engine's reading of the POSIX extended syntax where engines differ: backslashes in
 // bracket expressions, class shortcuts, bracket edge cases, newlines, case and high bytes.
 struct RegexCase {
@@ -262,24 +308,6 @@ TEST(MobileBrowserTest, SeveralHeaderLinesAreJoinedWithNothingBetween) {
     EXPECT_TRUE(isMobileBrowser(request));
     request.headers = {{"User-Agent", "w"}, {"User-Agent", "iPad"}};
     EXPECT_FALSE(isMobileBrowser(request));
-}
-
-TEST(MobileBrowserTest, LongHeaderValues) {
-    const std::string filler(8000, 'x');
-    EXPECT_FALSE(matchesMobileAgent(" iPhone" + filler));
-    EXPECT_TRUE(matchesMobileAgent(" iPhone" + filler + "Mobile"));
-    EXPECT_FALSE(matchesMobileAgent(filler + filler));
-    EXPECT_TRUE(matchesMobileAgent(filler + " iPad"));
-    // the most work for the pattern: from every " iPhone" the search runs to the end
-    std::string iPhones;
-    while (iPhones.size() < 8 * 1024) iPhones += " iPhone";
-    EXPECT_FALSE(matchesMobileAgent(iPhones));
-    EXPECT_TRUE(matchesMobileAgent(iPhones + "Mobile"));
-    EXPECT_TRUE(matchesMobileAgent(iPhones + "\nMobile"));
-    // twice the header limit is still far from the number of steps after which Boost gives up
-    std::string twice = iPhones;
-    while (twice.size() < 16 * 1024) twice += " iPhone";
-    EXPECT_NO_THROW(EXPECT_FALSE(matchesMobileAgent(twice)));
 }
 
 TEST(MobileAgentPatternTest, AlternativesAreTheTextsBetweenBars) {

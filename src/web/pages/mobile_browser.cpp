@@ -35,10 +35,16 @@ using Alternatives = std::vector<std::unique_ptr<const PosixExtendedRegex>>;
 //
 // No User-Agent within the HTTP server's 8-KiB header limit brings Boost near the number of
 // steps after which it gives up (posix_regex.cpp). The costliest alternative is
-// "[^\w]iPhone.*Mobile" on " iPhone" over and over, as from each of them ".*" runs to the end
-// of the line and back: on its own, it gives up on a line of about 37 KB, in 32-bit and
-// 64-bit builds alike (the whole pattern, its 362 bytes allowing far more steps, gave up near
-// 1.5 MB in a 64-bit build), and a line of 8 KiB takes about a twentieth of the steps allowed.
+// "[^\w]iPhone.*Mobile": from each " iPhone", ".*" runs to the end of the line, and on the way
+// back the search tries "Mobile" at every "M". The costliest User-Agent is therefore " iPhone"
+// over and over for about half of the line and "M" over and over for the rest: at the header
+// limit it takes about 25 to 40 ms of CPU time in a 64-bit build, four times as long as
+// " iPhone" over the whole line, and under a tenth of the steps allowed. Boost gives up on
+// such a line from about 32.4 KB (two thirds " iPhone", the most steps) to 33.5 KB (half), and
+// on " iPhone" alone from about 37.4 KB; these lengths count steps, not time, and were the
+// same in 64-bit Linux and Windows builds. Then matchesMobileAgent raises std::runtime_error
+// (boost::regex_error), isMobileBrowser passes it on and keeps no answer, and the HTTP server
+// answers the request with 500 and closes the connection.
 Alternatives compileAlternatives() {
     Alternatives alternatives;
     for (std::size_t begin = 0;;) {
