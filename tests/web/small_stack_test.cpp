@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "close_probe.hpp"
 #include "core/current_dir.hpp"
@@ -86,20 +87,28 @@ TEST(SmallStackTest, TheDeepestRequestsNeedLessThanHalfOfTheStackReserve) {
     for (const auto& body : got) EXPECT_FALSE(body.empty());
 }
 
-// From every " iPhone" the search for the mobile-browser pattern runs to the end of the line:
-// the most work that a header of the read buffer's size can give it.
-TEST(SmallStackTest, TheSlowestUserAgentNeedsLessThanHalfOfTheStackReserve) {
+// From every " iPhone" the search for the mobile-browser pattern runs to the end of the line,
+// and on the way back tries "Mobile" at every "M": the most work that a header of the read
+// buffer's size can give it, with " iPhone" over half of the line and "M" over the rest, and
+// " iPhone" over the whole line the deepest run of it.
+TEST(SmallStackTest, TheSlowestUserAgentsNeedLessThanHalfOfTheStackReserve) {
+    constexpr std::size_t length = 8 * 1024 - 256;
     std::string iPhones;
-    while (iPhones.size() < 8 * 1024 - 256) iPhones += " iPhone";
-    std::promise<std::pair<bool, bool>> found;
+    while (iPhones.size() < length) iPhones += " iPhone";
+    std::string iPhonesThenMs;
+    while (iPhonesThenMs.size() < length / 2) iPhonesThenMs += " iPhone";
+    iPhonesThenMs.resize(length, 'M');
+    std::promise<std::vector<bool>> found;
     ASSERT_TRUE(startSmallStackThread(connectionStackReserve, [&] {
         withStackRoom(connectionStackReserve / 2, [&] {
-            found.set_value({matchesMobileAgent(iPhones), matchesMobileAgent(iPhones + "Mobile")});
+            found.set_value({matchesMobileAgent(iPhones), matchesMobileAgent(iPhones + "Mobile"),
+                             matchesMobileAgent(iPhonesThenMs),
+                             matchesMobileAgent(iPhonesThenMs + "obile")});
         });
     }));
     auto future = found.get_future();
     ASSERT_EQ(future.wait_for(60s), std::future_status::ready) << "the stack overflowed";
-    EXPECT_EQ(future.get(), std::pair(false, true));
+    EXPECT_EQ(future.get(), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST(SmallStackTest, AConnectionThreadHasTheSmallStackReserve) {
