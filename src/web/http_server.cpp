@@ -17,8 +17,8 @@
 // asks its socket once before its first receive, and takes a request that came before it as
 // busy from the start. Only when no candidate is left is the new connection refused: a 503
 // answer goes out where one non-blocking send takes it, and what the client has sent by then
-// is read and dropped before the close. This is the one translation unit that compiles
-// Boost.Beast.
+// is read and dropped before the close; so is a connection for which no thread can be
+// started. This is the one translation unit that compiles Boost.Beast.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/read_size.hpp>
@@ -440,21 +440,25 @@ void serveHttp(std::int32_t port, std::shared_ptr<const RouteContext> ctx, Conne
             refuse(socket);  // over a cap with no connection waiting
             continue;
         }
+        std::shared_ptr<Accepted> accepted;
         try {
             // A stream whose time-outs cannot be set closes its socket before the slot is given
             // back, but only this thread admits, and it gives the slot back before it admits
             // again.
-            auto accepted =
+            accepted =
                 std::make_shared<Accepted>(Accepted{HttpStream(std::move(socket), timeouts.idle),
                                                     handle, std::move(peerText), std::move(*slot)});
-            startSmallStackThread(connectionStackReserve, [accepted, ctx, timeouts] {
-                serveConnection(*accepted, ctx, timeouts);
-            });
+            if (startSmallStackThread(connectionStackReserve, [accepted, ctx, timeouts] {
+                    serveConnection(*accepted, ctx, timeouts);
+                }))
+                continue;
         } catch (const std::exception&) {
             // no memory for this connection, or a socket that refuses its time-outs: it is
             // closed
         }
-        // with no thread for it the connection is closed here, and its slot given back
+        // A connection that gets no thread (the address space or the system's threads used up)
+        // is refused as at a cap; then its slot is given back.
+        if (accepted) refuse(accepted->stream.socket());
     }
 }
 

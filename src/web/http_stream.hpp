@@ -74,6 +74,9 @@ class HttpStream {
         return orThrow([&](ErrorCode& ec) { return write_some(buffers, ec); });
     }
 
+    // The connected socket, for an answer that goes out beside the stream's own transfers.
+    Socket& socket() { return socket_; }
+
     // Ends the sending direction: the peer reads the end of the stream after the answer.
     void shutdownSend() {
         ErrorCode ignored;
