@@ -21,6 +21,7 @@
 #include "close_probe.hpp"
 #include "core/current_dir.hpp"
 #include "test_http_client.hpp"
+#include "test_server.hpp"
 #include "web/http_routes.hpp"
 #include "web/module_resources.hpp"
 #include "web/pages/pages.hpp"
@@ -791,21 +792,7 @@ constexpr ServerTimeouts patientTimeouts{std::chrono::minutes(10), std::chrono::
 // A server of its own with the given caps and patient time-outs, on a free port, running for
 // the rest of the test program.
 std::uint16_t startCappedServer(ConnectionCaps caps) {
-    setMainThreadKiller(&noKill);
-    ProgCfg cfg;
-    cfg.progVer = "0.6";
-    auto ctx = std::make_shared<const RouteContext>(
-        RouteContext{cfg, initInfo(), terminatorInit(nullptr),
-                     std::make_shared<const PreparedValues>(cfg, loadServerResources())});
-    const std::uint16_t port = test::freePort();
-    std::thread([port, ctx, caps] {
-        try {
-            serveHttp(port, ctx, caps, patientTimeouts);
-        } catch (const std::system_error&) {
-        }
-    }).detach();
-    for (int i = 0; i < 200 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
-    return port;
+    return test::startTestServer(caps, patientTimeouts);
 }
 
 // A connection from `from` that the server holds busy: its first request is answered, and

@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "test_http_client.hpp"
-#include "web/http_routes.hpp"
+#include "test_server.hpp"
 #include "web/http_server.hpp"
-#include "web/module_resources.hpp"
-#include "web/server_values.hpp"
 
 namespace korvel {
 namespace {
 
 using namespace std::chrono_literals;
 using test::TestConnection;
-
-void noKill(std::thread::id, std::int32_t) {}
 
 // The address space that the process has mapped now.
 std::size_t addressSpaceInUse() {
@@ -63,20 +59,7 @@ class AddressSpaceLimit {
 };
 
 TEST(ThreadShortageTest, AConnectionThatGetsNoThreadIsRefusedWith503) {
-    setMainThreadKiller(&noKill);
-    ProgCfg cfg;
-    cfg.progVer = "0.6";
-    auto ctx = std::make_shared<const RouteContext>(
-        RouteContext{cfg, initInfo(), terminatorInit(nullptr),
-                     std::make_shared<const PreparedValues>(cfg, loadServerResources())});
-    const std::uint16_t port = test::freePort();
-    std::thread([port, ctx] {
-        try {
-            serveHttp(port, ctx);
-        } catch (const std::system_error&) {
-        }
-    }).detach();
-    for (int i = 0; i < 600 && !test::canConnect(port); ++i) std::this_thread::sleep_for(50ms);
+    const std::uint16_t port = test::startTestServer();
     {
         const auto a = test::httpRequest(port, "GET", "/toolface.json");
         ASSERT_TRUE(a && a->status == 200u) << "the server does not answer";
