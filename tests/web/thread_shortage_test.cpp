@@ -43,15 +43,13 @@ class AddressSpaceLimit {
         limit.rlim_cur = addressSpaceInUse() + room;
         set_ = ::setrlimit(RLIMIT_AS, &limit) == 0;
     }
-    ~AddressSpaceLimit() { lift(); }
+    ~AddressSpaceLimit() {
+        if (set_) ::setrlimit(RLIMIT_AS, &old_);
+    }
     AddressSpaceLimit(const AddressSpaceLimit&) = delete;
     AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
 
     bool isSet() const { return set_; }
-    void lift() {
-        if (set_) ::setrlimit(RLIMIT_AS, &old_);
-        set_ = false;
-    }
 
   private:
     rlimit old_{};
